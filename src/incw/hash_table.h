@@ -1,0 +1,95 @@
+#pragma once
+// The one associative container: text keys to text values, chained, with an MD5-derived
+// bucket hash. Walk order (bucket 0 upward, each chain root first, then newest first) is
+// what array and dictionary listings show, so it is part of the contract.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kesta {
+
+struct hash_node {
+    hash_node* next = nullptr;
+    int chain_count = 0; // meaningful in a chain's root only
+    std::uint32_t fold = 0; // the size-independent part of the bucket hash, kept so resizes need no MD5
+    std::string key;
+    std::string value;
+    bool value_null = false; // a null value (only possible for a chain's first node)
+};
+
+class hash_table {
+public:
+    hash_table(); // 250 buckets, text mode
+    explicit hash_table(int size, bool is_binary = false);
+    ~hash_table();
+    hash_table(const hash_table&) = delete;
+    hash_table& operator=(const hash_table&) = delete;
+
+    void destroy();
+
+    // Entry operations. A null value (nullptr) follows the table's null-value rules.
+    bool set(std::string_view key, const char* value, bool allow_resize = true);
+    bool set(std::string_view key, std::string_view value, bool allow_resize = true);
+    // 1 and the node's value (not a copy; null for a null value) when found.
+    bool get(std::string_view key, const std::string** value = nullptr) const;
+    hash_node* find_node(std::string_view key) const;
+    bool remove(std::string_view key);
+    bool clear();
+
+    int size() const { return m_node_count; }
+    hash_node** table_array() const { return m_table; }
+    int table_size() const { return m_size; }
+
+    std::vector<std::string> values() const;
+    std::vector<std::string> keys() const;
+    int keys_and_values(std::vector<std::string>& keys, std::vector<std::string>& values) const;
+    // Linear walks; nocase folds ASCII.
+    bool find_key(std::string_view key, const std::string** value, bool nocase) const;
+    const std::string* find_by_value(std::string_view text, bool nocase, int length, int n) const;
+    void trim_values(std::string_view set, int mode);
+
+    // Calls f(node) for every entry in walk order.
+    template<typename F>
+    void walk(F&& f) const
+    {
+        for (int i = 0; i < m_size; ++i)
+            for (hash_node* node = m_table ? m_table[i] : nullptr; node; node = node->next)
+                f(*node);
+    }
+
+    // Diagnostics, printed through the console.
+    void statistics() const;
+    void dump(int limit, bool html, bool brief) const;
+    void describe(int limit) const;
+
+    int resize_advice() const;
+    int resize(int direction, int initial_size);
+
+    int used_buckets() const { return m_used_buckets; }
+    int total_nodes() const { return m_total_nodes; }
+    int max_depth() const { return m_max_depth; }
+    bool is_binary() const { return m_is_binary; }
+    bool ignore_case() const { return m_ignore_case; }
+
+    static std::uint32_t hash_fold(std::string_view key); // MD5 hex digest folded to 32 bits
+    static std::uint32_t hash_key(std::string_view key, int size) { return hash_fold(key) % static_cast<std::uint32_t>(size); }
+
+private:
+    bool store(std::string_view key, std::string_view value, bool value_null, bool allow_resize);
+
+    hash_node** m_table = nullptr;
+    int m_used_buckets = 0;
+    int m_total_nodes = 0;
+    int m_size = 0;
+    int m_node_count = 0;
+    int m_max_depth = 0;
+    int m_grow_by = 100;
+    int m_node_size = 16;
+    double m_max_mean_chain = 2.5;
+    bool m_ignore_case = true;
+    bool m_is_binary = false;
+};
+
+} // namespace kesta
