@@ -51,8 +51,7 @@ public:
     void trim_values(std::string_view set, int mode);
 
     // Calls f(node) for every entry in walk order.
-    template<typename F>
-    void walk(F&& f) const
+    template <typename F> void walk(F&& f) const
     {
         for (int i = 0; i < m_size; ++i)
             for (hash_node* node = m_table ? m_table[i] : nullptr; node; node = node->next)
@@ -74,7 +73,10 @@ public:
     bool ignore_case() const { return m_ignore_case; }
 
     static std::uint32_t hash_fold(std::string_view key); // MD5 hex digest folded to 32 bits
-    static std::uint32_t hash_key(std::string_view key, int size) { return hash_fold(key) % static_cast<std::uint32_t>(size); }
+    static std::uint32_t hash_key(std::string_view key, int size)
+    {
+        return hash_fold(key) % static_cast<std::uint32_t>(size);
+    }
 
 private:
     bool store(std::string_view key, std::string_view value, bool value_null, bool allow_resize);
