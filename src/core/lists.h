@@ -1,0 +1,30 @@
+#pragma once
+// List strings: the four splitters (each command family reads lists with a fixed one), the
+// joiner, and the two escape helpers. Splitters never fail: unbalanced braces or quotes take
+// the rest of the text. A missing ("null") element arrives as an empty string.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kesta {
+
+// Joins texts as list elements: "{}" for an empty one, braces round one holding a space or
+// tab unless it starts with '{'; nothing is escaped. `max` >= 1 limits the count.
+std::string list_join(const std::vector<std::string>& items, int max = 0);
+std::string list_join(int count, char** items, int max = 0);
+
+// Each returns the number of elements; with count_only the vector is left alone. Otherwise the
+// vector must come empty: a splitter given a non-empty one returns 0 and leaves it as it is.
+// A null element (an empty group such as {}) arrives as an empty string.
+int split_list(std::string_view text, std::vector<std::string>& out, bool count_only = false);
+int split_list_ex(std::string_view text, std::vector<std::string>& out, bool* quote_newline = nullptr,
+                  bool count_only = false, bool keep_empty = false);
+int list_length(std::string_view text);
+int split_list_loose(std::string_view text, std::vector<std::string>& out, bool count_only = false);
+int split_records(std::string_view text, std::vector<std::string>& out);
+
+std::string escape_specials(std::string_view text);
+void unescape_controls(std::string& text);
+
+} // namespace kesta
