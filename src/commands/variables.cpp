@@ -1,0 +1,694 @@
+// Variable commands: set and its aliases, constants, links between frames, removal.
+
+#include "commands/registry.h"
+#include "core/lists.h"
+#include "incw/console.h"
+#include "incw/hash_table.h"
+#include "incw/strings.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace kesta {
+
+namespace {
+
+// FIXME: enum should use the shared integer test once the number rules land.
+bool parse_integer(std::string_view text, long long& value)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+bool starts_with_global(std::string_view name) { return name.size() >= 2 && name[0] == ':' && name[1] == ':'; }
+
+std::string_view without_global(std::string_view name) { return starts_with_global(name) ? name.substr(2) : name; }
+
+int kestaCommandSet(Interp* interp, int argc, char** argv, void*)
+{
+    if (argc < 2 || argc > 3)
+        return wrong_args(interp, argc, argv);
+    std::string_view name = argv[1];
+    if (name == "-" && argc == 2)
+        return Ok;
+    if (name.empty())
+        return report_error(interp, "%s: Variable name is empty\n", argv[0]);
+    if (argc == 2)
+        return get_set_var(interp, name, nullptr, true);
+    std::string_view value = argv[2];
+    return get_set_var(interp, name, &value, true);
+}
+
+int kestaCommandSetResult(Interp* interp, int argc, char** argv, void*)
+{
+    if (argc != 2)
+        return wrong_args(interp, argc, argv);
+    set_result(interp, argv[1]);
+    return Ok;
+}
+
+int kestaCommandConst(Interp* interp, int argc, char** argv, void*)
+{
+    if (argc < 3 || argc > 4)
+        return wrong_args(interp, argc, argv);
+    bool nocomplain = argc == 4 && std::string_view(argv[3]) == "-nocomplain";
+    if (argc == 4 && !nocomplain)
+        return wrong_args(interp, argc, argv);
+    if (make_constant(interp, argv[1], argv[2], 0, nocomplain ? 1 : 0) != 0)
+        return Error;
+    set_result(interp, argv[2]);
+    return Ok;
+}
+
+int kestaCommandDefined(Interp* interp, int argc, char** argv, void*)
+{
+    if (argc < 2)
+        return wrong_args(interp, argc, argv);
+    std::string_view name;
+    bool proc = false, command = false, function = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view word = argv[i];
+        if (word == "-proc")
+            proc = true;
+        else if (word == "-command")
+            command = true;
+        else if (word == "-funct")
+            function = true;
+        else
+            name = word;
+    }
+    bool defined;
+    if (proc) {
+        CommandRecord* record = kestaGetCommand(interp, name);
+        defined = record && record->procedure_mark;
+    } else if (command) {
+        defined = kestaGetCommand(interp, name) != nullptr;
+    } else if (function) {
+        defined = process().function_exists && process().function_exists(name);
+    } else {
+        defined = kestaGetVar(interp, name) != nullptr;
+        if (!defined && name.find('(') != std::string_view::npos)
+            defined = array_fetch_element(interp, name, nullptr);
+    }
+    set_result_bool(interp, defined);
+    return Ok;
+}
+
+int kestaCommandEnum(Interp* interp, int argc, char** argv, void*)
+{
+    if (argc < 2)
+        return wrong_args(interp, argc, argv);
+    int last = argc;
+    bool nocomplain = false;
+    if (std::string_view(argv[argc - 1]) == "-nocomplain") {
+        nocomplain = true;
+        --last;
+    }
+    std::string joined;
+    for (int i = 1; i < last; ++i) {
+        if (i > 1)
+            joined += ' ';
+        joined += argv[i];
+    }
+    std::vector<std::string> items;
+    split_list(joined, items);
+    long long counter = 0;
+    long made = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const std::string& name = items[i];
+        if (kestaGetVar(interp, name)) {
+            if (nocomplain) {
+                if (i + 2 < items.size() && items[i + 1] == "=")
+                    i += 2;
+                continue;
+            }
+            return report_error(interp, "enum: Const %s already defined\n", name.c_str());
+        }
+        if (i + 2 < items.size() && items[i + 1] == "=") {
+            const std::string value = items[i + 2];
+            int code = hadroEval(interp, value);
+            long long number = 0;
+            if (code != Ok || !parse_integer(interp->result, number))
+                return report_error(interp, "enum: Syntax error %s = %s\n", name.c_str(), value.c_str());
+            make_constant(interp, name, interp->result, 0, 0);
+            counter = number;
+            i += 2;
+        } else {
+            make_constant(interp, name, std::to_string(counter), 0, 0);
+        }
+        ++counter;
+        ++made;
+    }
+    set_result_int(interp, made);
+    return Ok;
+}
+
+// Resolves an upvar level word: "@N" absolute, "N" that many levels up; false when not a level.
+bool parse_level(Interp* interp, std::string_view word, int& level)
+{
+    bool absolute = !word.empty() && word[0] == '@';
+    std::string_view digits = absolute ? word.substr(1) : word;
+    long long n = 0;
+    if (digits.empty() || !parse_integer(digits, n))
+        return false;
+    int current = interp->frame ? interp->frame->level : 0;
+    level = absolute ? static_cast<int>(n) : current - static_cast<int>(n);
+    if (level < 0)
+        level = 0;
+    return true;
+}
+
+bool looks_like_level(std::string_view word) { return !word.empty() && (word[0] == '@' || (word[0] >= '0' && word[0] <= '9')); }
+
+// Makes `local` in the current frame a link to `other` at `level`.
+int make_link(Interp* interp, const char* command, int level, bool explicit_level, std::string_view other,
+              std::string_view local)
+{
+    int current = interp->frame->level;
+    if (starts_with_global(other)) {
+        if (explicit_level && level != 0) {
+            std::string o(other);
+            return report_error(interp, "%s: Conflict between requested level %i and global var prefix '%s'\n",
+                                command, level, o.c_str());
+        }
+        level = 0;
+        other = other.substr(2);
+    }
+    if (interp->frame->variables.find(local)) {
+        std::string l(local);
+        return report_error(interp, "%s: '%s' already exists at level %i (check proc args)\n", command, l.c_str(),
+                            current);
+    }
+    CallFrame* target_frame = frame_by_level(interp, level);
+    if (!target_frame || target_frame->level != level) {
+        std::string o(other);
+        return report_error(interp, "%s: Variable '%s' not found at uplevel %i \n", command, o.c_str(), level);
+    }
+    std::string_view array_name = other, subscript;
+    bool element = other.find('(') != std::string_view::npos;
+    if (element && (!split_element_name(other, array_name, subscript) || subscript.empty())) {
+        std::string o(other);
+        return report_error(interp, "%s: Invalid array subscript '%s'\n", command, o.c_str());
+    }
+    std::shared_ptr<Var> target = target_frame->variables.find_shared(array_name);
+    if (!target) {
+        CallFrame* saved = interp->frame;
+        interp->frame = target_frame;
+        int failed = element ? array_store(interp, array_name, subscript, "") : set_var(interp, array_name, "");
+        interp->frame = saved;
+        target = target_frame->variables.find_shared(array_name);
+        if (failed || !target) {
+            std::string o(other);
+            return report_error(interp, "%s: Can't create new parent var '%s'\n", command, o.c_str());
+        }
+        if (!element)
+            target->changed = 0;
+    }
+    if (target.get() == interp->frame->variables.find(local)) {
+        std::string l(local);
+        return report_error(interp, "%s: '%s' already exists at level %i (check proc args)\n", command, l.c_str(),
+                            current);
+    }
+    auto link = std::make_shared<Var>();
+    link->name.assign(local);
+    link->level = current;
+    link->parent = target;
+    if (element) {
+        link->has_subscript = true;
+        link->subscript.assign(subscript);
+    } else {
+        Var* end = resolve_link(target.get());
+        link->type = end->type == VarArray ? VarArray : VarAuto;
+        link->table = end->table;
+        link->ignore_case = end->ignore_case;
+    }
+    link->changed = target->changed;
+    interp->frame->variables.insert(std::move(link));
+    return Ok;
+}
+
+int kestaCommandUpvar(Interp* interp, int argc, char** argv, void*)
+{
+    std::vector<std::string_view> words;
+    for (int i = 0; i < argc; ++i) {
+        std::string_view word = argv[i];
+        if (i > 0 && !word.empty() && word[0] == '-')
+            continue;
+        words.push_back(word);
+    }
+    if (words.size() < 2)
+        return wrong_args(interp, argc, argv);
+    int current = interp->frame->level;
+    int level = current > 0 ? current - 1 : 0;
+    bool explicit_level = false;
+    std::string_view other, local;
+    if (words.size() == 2) {
+        other = words[1];
+        local = without_global(other);
+    } else if (words.size() == 3) {
+        if (looks_like_level(words[1])) {
+            if (!parse_level(interp, words[1], level)) {
+                std::string w(words[1]);
+                return report_error(interp, "%s: Error processing %s\n", argv[0], w.c_str());
+            }
+            explicit_level = true;
+            other = words[2];
+            local = without_global(other);
+        } else {
+            other = words[1];
+            local = words[2];
+        }
+    } else {
+        if (!parse_level(interp, words[1], level)) {
+            std::string w(words[1]);
+            return report_error(interp, "%s: Error processing %s\n", argv[0], w.c_str());
+        }
+        explicit_level = true;
+        other = words[2];
+        local = words[3];
+    }
+    std::string_view array_part = local;
+    if (size_t open = local.find('('); open != std::string_view::npos)
+        array_part = local.substr(0, open); // a link to an element is named by the array part
+    if (int code = make_link(interp, argv[0], level, explicit_level, other, array_part); code != Ok)
+        return code;
+    set_result(interp, "1");
+    return Ok;
+}
+
+int kestaCommandGlobal(Interp* interp, int argc, char** argv, void*)
+{
+    if (argc < 2)
+        return wrong_args(interp, argc, argv);
+    int last = argc;
+    const char* value = nullptr;
+    if (argc >= 4 && std::string_view(argv[argc - 2]) == "-value") {
+        value = argv[argc - 1];
+        last = argc - 2;
+    }
+    for (int i = 1; i < last; ++i) {
+        std::string_view name = argv[i];
+        std::string_view bare = without_global(name);
+        bool existed = interp->global_frame->variables.find(bare) != nullptr;
+        if (interp->frame != interp->global_frame.get() && !interp->frame->variables.find(bare)) {
+            int code = make_link(interp, "upvar", 0, true, bare, bare);
+            if (code != Ok) {
+                report_error(interp, "%s: %s setting variable '%s'\n", argv[0], "Error", argv[i]);
+                set_result(interp, "0");
+                return code;
+            }
+        }
+        if (value && !existed)
+            set_var(interp, bare, value, 0);
+    }
+    set_result(interp, "1");
+    return Ok;
+}
+
+int kestaCommandUplevel(Interp* interp, int argc, char** argv, void*)
+{
+    if (argc < 2)
+        return wrong_args(interp, argc, argv);
+    int level = 0;
+    int first = 1;
+    if (argc >= 3 && looks_like_level(argv[1])) {
+        bool absolute = argv[1][0] == '@';
+        long long n = 0;
+        if (!parse_integer(absolute ? argv[1] + 1 : argv[1], n))
+            return report_error(interp, "%s: Callframe %s not found\n", argv[0], argv[1]);
+        level = absolute ? static_cast<int>(n) : interp->frame->level - static_cast<int>(n);
+        if (level < 0)
+            level = 0;
+        first = 2;
+    }
+    CallFrame* frame = interp->frame;
+    while (frame && frame->level != level)
+        frame = frame->parent;
+    if (!frame)
+        return report_error(interp, "%s: Callframe %i not found\n", argv[0], level);
+    std::string script;
+    for (int i = first; i < argc; ++i) {
+        if (i > first)
+            script += ' ';
+        script += argv[i];
+    }
+    return eval_in_frame(interp, frame, script);
+}
+
+int kestaCommandLevel(Interp* interp, int argc, char** argv, void*)
+{
+    if (argc != 1)
+        return wrong_args(interp, argc, argv);
+    set_result_int(interp, interp->frame->level);
+    return Ok;
+}
+
+int kestaCommandStatic(Interp* interp, int argc, char** argv, void*)
+{
+    if (argc < 2)
+        return wrong_args(interp, argc, argv);
+    if (!interp->static_frame) {
+        interp->static_frame = std::make_unique<CallFrame>();
+        interp->static_frame->procedure_name = "root";
+    }
+    std::string owner = interp->frame->has_procedure ? interp->frame->procedure_name : std::string();
+    for (int i = 1; i < argc; ++i) {
+        std::string_view name = argv[i];
+        std::string key = owner + "::" + std::string(name);
+        std::shared_ptr<Var> target = interp->static_frame->variables.find_shared(key);
+        if (!target) {
+            target = std::make_shared<Var>();
+            target->name = key;
+            interp->static_frame->variables.insert(target);
+        }
+        if (interp->frame->variables.find(name)) {
+            std::string n(name);
+            return report_error(interp, "%s: '%s' already exists at level %i (check proc args)\n", "upvar", n.c_str(),
+                                interp->frame->level);
+        }
+        auto link = std::make_shared<Var>();
+        link->name.assign(name);
+        link->level = interp->frame->level;
+        link->parent = target;
+        link->type = target->type == VarArray ? VarArray : VarAuto;
+        link->table = target->table;
+        interp->frame->variables.insert(std::move(link));
+    }
+    set_result(interp, "1");
+    return Ok;
+}
+
+int kestaCommandIsSet(Interp* interp, int argc, char** argv, void*)
+{
+    if (argc < 2)
+        return wrong_args(interp, argc, argv);
+    bool nocase = false;
+    std::string name;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view word = argv[i];
+        if (!word.empty() && word[0] == '-') {
+            if (word == "-nocase")
+                nocase = true;
+            continue;
+        }
+        if (!name.empty())
+            name += ' ';
+        name += word;
+    }
+    bool found;
+    if (name.find('(') != std::string::npos)
+        found = array_fetch_element(interp, name, nullptr, nocase);
+    else
+        found = interp->frame->variables.find(name) != nullptr
+            || (starts_with_global(name) && kestaGetVar(interp, name) != nullptr);
+    set_result_bool(interp, found);
+    return Ok;
+}
+
+int kestaCommandIsConst(Interp* interp, int argc, char** argv, void*)
+{
+    if (argc != 2)
+        return wrong_args(interp, argc, argv);
+    Var* var = kestaGetVar(interp, argv[1]);
+    set_result_bool(interp, var && (var->is_constant || resolve_link(var)->is_constant));
+    return Ok;
+}
+
+int kestaCommandIsNull(Interp* interp, int argc, char** argv, void*)
+{
+    if (argc > 2)
+        return wrong_args(interp, argc, argv);
+    set_result_bool(interp, argc < 2 || argv[1][0] == '\0');
+    return Ok;
+}
+
+int kestaCommandVarName(Interp* interp, int argc, char** argv, void*)
+{
+    if (argc != 2)
+        return wrong_args(interp, argc, argv);
+    std::string_view name = without_global(argv[1]);
+    if (size_t open = name.find('('); open != std::string_view::npos)
+        name = name.substr(0, open);
+    set_result(interp, name);
+    return Ok;
+}
+
+int kestaCommandSwap(Interp* interp, int argc, char** argv, void*)
+{
+    if (argc != 3)
+        return wrong_args(interp, argc, argv);
+    Var* first = interp->frame->variables.find(argv[1]);
+    Var* second = interp->frame->variables.find(argv[2]);
+    if (!first || !second) {
+        console_printf("%s: '%s' not found\n", argv[0], first ? argv[2] : argv[1]);
+        return Error;
+    }
+    if (first->is_constant || second->is_constant) {
+        console_printf("%s: Can't swap const values\n", argv[0]);
+        return Error;
+    }
+    // Exchanging everything but the names is the same as exchanging the names.
+    std::swap(first->value, second->value);
+    std::swap(first->type, second->type);
+    std::swap(first->size, second->size);
+    std::swap(first->is_pointer, second->is_pointer);
+    std::swap(first->is_protected, second->is_protected);
+    std::swap(first->ignore_case, second->ignore_case);
+    std::swap(first->list, second->list);
+    std::swap(first->level, second->level);
+    std::swap(first->parent, second->parent);
+    std::swap(first->stack, second->stack);
+    std::swap(first->table, second->table);
+    std::swap(first->changed, second->changed);
+    std::swap(first->subscript, second->subscript);
+    std::swap(first->has_subscript, second->has_subscript);
+    return Ok;
+}
+
+// Removes one command for `undef`, refusing active procedures. Returns a code.
+int undefine(Interp* interp, const char* command, std::string_view name, bool nocomplain)
+{
+    std::string n(name);
+    if (interp->frame->has_procedure && interp->frame->procedure_name == name)
+        return nocomplain ? Ok : report_error(interp, "%s: Can't undef the active proc '%s'\n", command, n.c_str());
+    if (is_active_procedure(interp, name))
+        return nocomplain ? Ok : report_error(interp, "%s: Can't undef active proc's parent: '%s'\n", command, n.c_str());
+    if (!unregister_command(interp, name)) {
+        if (nocomplain)
+            return Ok;
+        std::string message = "undef: Error unregistering proc '" + n + "'\n";
+        set_result(interp, message);
+        report_error_text(interp, message);
+        set_result(interp, message);
+        return Error;
+    }
+    return Ok;
+}
+
+int kestaCommandUndef(Interp* interp, int argc, char** argv, void*)
+{
+    if (argc < 2)
+        return wrong_args(interp, argc, argv);
+    bool nocomplain = std::string_view(argv[argc - 1]) == "-nocomplain";
+    bool procs_only = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "-proc")
+            procs_only = true;
+    if (std::string_view(argv[1]) == "-glob") {
+        if (argc < 3 || argv[2][0] == '-')
+            return report_error(interp, "%s: -glob requires a filter argument\n", argv[0]);
+        std::string filter = argv[2];
+        std::vector<std::string> names;
+        for (CommandRecord* record : interp->commands.sorted())
+            if (wildcard_match(record->name, filter, true) && (!procs_only || record->procedure_mark))
+                names.push_back(record->name);
+        std::string removed;
+        for (const std::string& name : names) {
+            if (int code = undefine(interp, argv[0], name, nocomplain); code != Ok)
+                return code;
+            if (name.empty())
+                removed += "{}";
+            else if (name.find(' ') != std::string::npos)
+                removed += "{" + name + "}";
+            else
+                removed += name;
+            removed += ' ';
+        }
+        while (!removed.empty() && removed.back() == ' ')
+            removed.pop_back();
+        set_result(interp, removed);
+        return Ok;
+    }
+    for (int i = 1; i < argc; ++i) {
+        std::string_view name = argv[i];
+        if (!name.empty() && name[0] == '-')
+            continue;
+        if (procs_only) {
+            CommandRecord* record = kestaGetCommand(interp, name);
+            if (record && !record->procedure_mark)
+                continue;
+        }
+        if (int code = undefine(interp, argv[0], name, nocomplain); code != Ok)
+            return code;
+    }
+    return Ok;
+}
+
+int kestaCommandUnset(Interp* interp, int argc, char** argv, void*)
+{
+    if (argc < 2)
+        return wrong_args(interp, argc, argv);
+    bool glob = false, nocomplain = false, allow_const = false, nocase = false;
+    std::vector<std::string_view> names;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view word = argv[i];
+        if (!word.empty() && word[0] == '-') {
+            if (i == 1)
+                continue; // neither a name nor an option
+            if (word == "-glob")
+                glob = true;
+            else if (word == "-nocomplain")
+                nocomplain = true;
+            else if (word == "-const")
+                allow_const = true;
+            else if (word == "-nocase")
+                nocase = true;
+            continue;
+        }
+        names.push_back(word);
+    }
+    bool missing = false;
+    for (std::string_view name : names) {
+        std::string n(name);
+        size_t open = name.find('(');
+        if (open != std::string_view::npos && open > 0) {
+            std::string_view array_name, subscript;
+            Var* array = nullptr;
+            if (split_element_name(name, array_name, subscript)) {
+                array = nocase ? kestaGetVarGlob(interp, array_name, true) : kestaGetVar(interp, array_name);
+                if (array && !array->table)
+                    array = resolve_link(array);
+            }
+            bool removed = false;
+            if (array && array->type == VarArray && array->table) {
+                if (nocase) {
+                    std::string key;
+                    array->table->walk([&](const hash_node& node) {
+                        if (key.empty() && node.key.size() == subscript.size()
+                            && wildcard_match(node.key, subscript, true))
+                            key = node.key;
+                    });
+                    removed = !key.empty() && array->table->remove(key);
+                } else {
+                    removed = array->table->remove(subscript);
+                }
+            }
+            if (removed) {
+                set_result(interp, "1");
+                return Ok;
+            }
+            set_result(interp, "0");
+            if (nocomplain)
+                return Ok;
+            report_error(interp, "%s: %s unsetting array element '%s'\n", argv[0], "Error", n.c_str());
+            set_result(interp, "0");
+            return Error;
+        }
+        if (!glob) {
+            Var* var = kestaGetVar(interp, name);
+            if (!var) {
+                missing = true;
+                if (!nocomplain)
+                    report_error(interp, "%s: '%s' not found\n", argv[0], n.c_str());
+                continue;
+            }
+            if (var->type == VarField) {
+                report_error_code(interp, 6, argv[0]);
+                return Error;
+            }
+            if (var->is_constant && !allow_const) {
+                set_result(interp, "0");
+                if (nocomplain)
+                    return Error;
+                report_error(interp, "%s %s: Can't unset const '%s' (use -const)\n", argv[0], "Error", n.c_str());
+                set_result(interp, "0");
+                return Error;
+            }
+            if (var->type == VarAuto || var->type == VarPointer || var->type == VarArray || var->type == VarDictionary
+                || var->type == VarStruct || var->type == VarStack) {
+                remove_var(interp, var);
+                continue;
+            }
+            report_error(interp, "%s: Unhandled var type '%s' in '%s'\n", argv[0], var_type_name(var->type), n.c_str());
+            return Error;
+        }
+        std::string_view pattern = name;
+        CallFrame* frame = frame_for_name(interp, pattern, -1);
+        bool matched = false;
+        for (Var* var : frame->variables.list()) {
+            if (!wildcard_match(var->name, pattern, nocase))
+                continue;
+            matched = true;
+            if (var->is_constant && !allow_const) {
+                set_result(interp, "0");
+                if (nocomplain)
+                    return Ok;
+                std::string v = var->name;
+                report_error(interp, "%s %s: Can't unset const '%s' (use -const)\n", argv[0], "Error", v.c_str());
+                set_result(interp, "0");
+                return Error;
+            }
+            if (var->type == VarArray) {
+                if (nocomplain)
+                    continue;
+                std::string v = var->name;
+                return report_error(interp, "%s: Can't unset array '%s' (use array unset)\n", argv[0], v.c_str());
+            }
+            if (var->type == VarAuto || var->type == VarPointer)
+                frame->variables.remove(var);
+        }
+        if (!matched) {
+            missing = true;
+            if (!nocomplain)
+                report_error(interp, "%s: '%s' not found\n", argv[0], n.c_str());
+        }
+    }
+    if (missing && !nocomplain) {
+        set_result(interp, "0");
+        return Error;
+    }
+    set_result(interp, "1");
+    return Ok;
+}
+
+const CommandEntry kEntries[] = {
+    { "set", kestaCommandSet },
+    { "=", kestaCommandSet },
+    { "setresult", kestaCommandSetResult },
+    { "const", kestaCommandConst },
+    { "defined", kestaCommandDefined },
+    { "enum", kestaCommandEnum },
+    { "global", kestaCommandGlobal },
+    { "swap", kestaCommandSwap },
+    { "undef", kestaCommandUndef },
+    { "unset", kestaCommandUnset },
+    { "upvar", kestaCommandUpvar },
+    { "uplevel", kestaCommandUplevel },
+    { "variable", kestaCommandSet },
+    { "is_const", kestaCommandIsConst },
+    { "is_null", kestaCommandIsNull },
+    { "is_set", kestaCommandIsSet },
+    { "level", kestaCommandLevel },
+    { "static", kestaCommandStatic },
+    { "varname", kestaCommandVarName },
+};
+
+} // namespace
+
+extern const CommandFamily kVariableCommands { kEntries };
+
+} // namespace kesta

@@ -1,0 +1,287 @@
+// The command table, procedure calls and call frames.
+
+#include "core/kesta.h"
+#include "core/lists.h"
+
+#include <algorithm>
+
+namespace kesta {
+
+namespace {
+
+// Table order: first by the difference of the first characters taken as signed bytes, then
+// byte by byte.
+bool command_less(const CommandRecord* a, const CommandRecord* b)
+{
+    const std::string& x = a->name;
+    const std::string& y = b->name;
+    signed char fx = x.empty() ? 0 : static_cast<signed char>(x[0]);
+    signed char fy = y.empty() ? 0 : static_cast<signed char>(y[0]);
+    if (fx != fy)
+        return fx < fy;
+    return x < y;
+}
+
+} // namespace
+
+CommandRecord* CommandTable::find(std::string_view name) const
+{
+    auto it = m_index.find(name);
+    return it == m_index.end() ? nullptr : it->second.get();
+}
+
+int CommandTable::add(CommandRecord record)
+{
+    if (m_index.find(std::string_view(record.name)) != m_index.end())
+        return Defined;
+    auto owned = std::make_unique<CommandRecord>(std::move(record));
+    std::string_view key = owned->name;
+    m_index.emplace(key, std::move(owned));
+    m_sorted_valid = false;
+    ++m_epoch;
+    return Ok;
+}
+
+bool CommandTable::remove(std::string_view name)
+{
+    auto it = m_index.find(name);
+    if (it == m_index.end())
+        return false;
+    m_index.erase(it);
+    m_sorted_valid = false;
+    ++m_epoch;
+    return true;
+}
+
+bool CommandTable::rename(std::string_view old_name, std::string_view new_name)
+{
+    auto it = m_index.find(old_name);
+    if (it == m_index.end() || m_index.find(new_name) != m_index.end())
+        return false;
+    std::unique_ptr<CommandRecord> record = std::move(it->second);
+    m_index.erase(it);
+    record->name.assign(new_name);
+    std::string_view key = record->name;
+    m_index.emplace(key, std::move(record));
+    m_sorted_valid = false;
+    ++m_epoch;
+    return true;
+}
+
+const std::vector<CommandRecord*>& CommandTable::sorted() const
+{
+    if (!m_sorted_valid) {
+        m_sorted.clear();
+        m_sorted.reserve(m_index.size());
+        for (const auto& [name, record] : m_index)
+            m_sorted.push_back(record.get());
+        std::sort(m_sorted.begin(), m_sorted.end(), command_less);
+        m_sorted_valid = true;
+    }
+    return m_sorted;
+}
+
+void CommandTable::clear()
+{
+    m_index.clear();
+    m_sorted.clear();
+    m_sorted_valid = false;
+    ++m_epoch;
+}
+
+int register_command(Interp* interp, std::string_view name, CommandHandler handler, void* data, int procedure_mark,
+                     std::shared_ptr<void> owner)
+{
+    if (!handler)
+        return Error;
+    CommandRecord record;
+    record.name.assign(name);
+    record.handler = handler;
+    record.data = data;
+    record.procedure_mark = procedure_mark;
+    record.owner = std::move(owner);
+    return interp->commands.add(std::move(record));
+}
+
+void register_commands(Interp* interp, std::span<const CommandEntry> table)
+{
+    for (const CommandEntry& entry : table)
+        register_command(interp, entry.name, entry.handler);
+}
+
+CommandRecord* kestaGetCommand(Interp* interp, std::string_view name) { return interp->commands.find(name); }
+
+int unregister_command(Interp* interp, std::string_view name) { return interp->commands.remove(name) ? 1 : 0; }
+
+bool is_active_procedure(Interp* interp, std::string_view name)
+{
+    for (CallFrame* frame = interp->frame; frame; frame = frame->parent)
+        if (frame->has_procedure && frame->procedure_name == name)
+            return true;
+    return false;
+}
+
+CallFrame* push_call_frame(Interp* interp)
+{
+    auto* frame = new CallFrame;
+    frame->parent = interp->frame;
+    frame->level = interp->frame ? interp->frame->level + 1 : 0;
+    interp->frame = frame;
+    return frame;
+}
+
+void kestaDropCallFrame(Interp* interp)
+{
+    CallFrame* frame = interp->frame;
+    if (!frame || frame == interp->global_frame.get())
+        return;
+    interp->frame = frame->parent;
+    delete frame;
+}
+
+namespace {
+
+// Pushes a frame for a procedure call and drops it on every way out.
+struct FrameScope {
+    Interp* interp;
+    CallFrame* frame;
+    explicit FrameScope(Interp* i)
+        : interp(i)
+        , frame(push_call_frame(i))
+    {
+    }
+    ~FrameScope()
+    {
+        // The body may have left another frame current (uplevel restores its own); drop ours.
+        interp->frame = frame;
+        kestaDropCallFrame(interp);
+    }
+};
+
+} // namespace
+
+int kestaProcCall(Interp* interp, int argc, char** argv, void* data)
+{
+    auto* procedure = static_cast<Procedure*>(data);
+    int level = interp->frame ? interp->frame->level : 0;
+    if (level >= options().max_depth)
+        return report_error(interp, "Stack overflow in proc '%s' at level %li\n", argv[0], static_cast<long>(level));
+
+    CallFrame* caller = interp->frame;
+    FrameScope scope(interp);
+    CallFrame* frame = scope.frame;
+    int word = 1;
+    size_t formal_count = procedure->formals.size();
+    size_t last_named = formal_count;
+    for (size_t i = formal_count; i-- > 0;) {
+        if (!procedure->formals[i].name.empty()) {
+            last_named = i;
+            break;
+        }
+    }
+    for (size_t i = 0; i < formal_count; ++i) {
+        const FormalArgument& formal = procedure->formals[i];
+        if (formal.name.empty())
+            continue;
+        std::string value;
+        if (word >= argc) {
+            value = formal.default_value;
+        } else if (i != last_named) {
+            value = argv[word++];
+        } else if (argc - word == 1) {
+            value = argv[word++];
+        } else if (formal.name == "args") {
+            for (int k = word; k < argc; ++k) {
+                if (k > word)
+                    value += ' ';
+                std::string_view w = argv[k];
+                if (w.find_first_of(" \t") != std::string_view::npos)
+                    value.append("{").append(w).append("}");
+                else
+                    value.append(w);
+            }
+            word = argc;
+        } else {
+            value = argv[word++];
+        }
+        if (set_var(interp, formal.name, value) != 0) {
+            report_error(interp, "proc '%s' Failed to set variable '%s'\n", argv[0], formal.name.c_str());
+            report_error(interp, "proc: Exception calling '%s'\n", argv[0]);
+            interp->result.clear();
+            return Error;
+        }
+    }
+    (void)caller;
+    frame->procedure_name = argv[0];
+    frame->has_procedure = true;
+    if (!procedure->has_body)
+        return Error;
+    return hadroEval(interp, procedure->body);
+}
+
+int define_procedure(Interp* interp, const char* command, std::string_view name, std::string_view arguments,
+                     std::string_view body)
+{
+    std::string n(name);
+    if (kestaGetCommand(interp, name))
+        return report_error(interp, "%s: '%s' is already defined\n", command, n.c_str());
+    auto procedure = std::make_shared<Procedure>();
+    procedure->arguments.assign(arguments);
+    procedure->body.assign(body);
+    std::vector<std::string> elements;
+    split_list(arguments, elements);
+    for (const std::string& element : elements) {
+        std::vector<std::string> parts;
+        int count = split_list(element, parts);
+        FormalArgument formal;
+        if (count == 1) {
+            formal.parts = 1;
+            formal.name = parts[0];
+        } else if (count == 2) {
+            formal.parts = 2;
+            formal.name = parts[0];
+            formal.default_value = parts[1];
+        } else if (count == 0 && element.empty()) {
+            formal.parts = 1; // an empty formal name is skipped when binding
+        } else {
+            return report_error(interp, "%s: Invalid argument '%s'\n", command, element.c_str());
+        }
+        procedure->formals.push_back(std::move(formal));
+    }
+    void* data = procedure.get();
+    int code = register_command(interp, name, kestaProcCall, data, 1, std::move(procedure));
+    return code == Ok ? Ok : Error;
+}
+
+int call_command(Interp* interp, std::vector<std::string>& words)
+{
+    if (words.empty())
+        return Ok;
+    CommandRecord* command = kestaGetCommand(interp, words[0]);
+    if (!command) {
+        std::string joined;
+        for (size_t i = 0; i < words.size(); ++i) {
+            if (i)
+                joined += ' ';
+            joined += words[i];
+        }
+        return hadroEval(interp, joined);
+    }
+    std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
+    for (auto& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(words.size());
+    CallFrame* frame = interp->frame;
+    frame->argc = argc;
+    frame->argv = argv.data();
+    std::shared_ptr<void> owner = command->owner;
+    ++process().depth;
+    int code = command->handler(interp, argc, argv.data(), command->data);
+    --process().depth;
+    interp->frame = frame;
+    return code;
+}
+
+} // namespace kesta

@@ -1,0 +1,821 @@
+// The evaluator: drives the parser, substitutes variables and bracketed commands, builds the
+// words of each command and runs its handler.
+
+#include "core/kesta.h"
+#include "core/lists.h"
+#include "core/parser.h"
+#include "incw/console.h"
+#include "incw/hash_table.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace kesta {
+
+namespace {
+
+// Per-depth scratch: the words of the command being built. Kept between evaluations so a
+// loop body does not reallocate its word strings on every pass.
+struct WordList {
+    std::vector<std::string> words;
+    std::vector<char*> argv;
+    size_t count = 0;
+
+    std::string& add()
+    {
+        if (count == words.size())
+            words.emplace_back();
+        else
+            words[count].clear();
+        return words[count++];
+    }
+    std::string& last() { return count ? words[count - 1] : add(); }
+    char** build_argv()
+    {
+        argv.resize(count + 1);
+        for (size_t i = 0; i < count; ++i)
+            argv[i] = words[i].data();
+        argv[count] = nullptr;
+        return argv.data();
+    }
+};
+
+std::vector<std::unique_ptr<WordList>>& word_pool()
+{
+    static std::vector<std::unique_ptr<WordList>> pool;
+    return pool;
+}
+
+WordList& words_for_depth(int depth)
+{
+    auto& pool = word_pool();
+    while (static_cast<int>(pool.size()) <= depth)
+        pool.push_back(std::make_unique<WordList>());
+    return *pool[depth];
+}
+
+struct DepthGuard {
+    int& depth;
+    explicit DepthGuard(int& d)
+        : depth(d)
+    {
+        ++depth;
+    }
+    ~DepthGuard() { --depth; }
+};
+
+const std::uint32_t kZeroBlock[5] = {};
+
+// The text around a token, shown after variable failures: up to 30 characters before it with
+// white space runs shown as one space, then the word at the token highlighted.
+void term_display(const Parser& p)
+{
+    const char* token = p.start ? p.start : p.position;
+    const char* from = token - 30 < p.text ? p.text : token - 30;
+    std::string before;
+    bool in_space = false;
+    for (const char* c = from; c < token; ++c) {
+        bool space = *c == ' ' || *c == '\t' || *c == '\r' || *c == '\n';
+        if (space) {
+            if (!in_space)
+                before += ' ';
+            in_space = true;
+        } else {
+            before += *c;
+            in_space = false;
+        }
+    }
+    console_write(before);
+    std::string word;
+    for (const char* c = token; c < p.limit && word.size() < 31; ++c) {
+        if (*c == ' ' || *c == '\t' || *c == '"' || *c == 0)
+            break;
+        word += *c;
+    }
+    set_text_attr(0xE0);
+    console_write(word);
+    reset_colour();
+}
+
+bool diagnostics_shown()
+{
+    const ProcessState& ps = process();
+    return ps.step_mode || ps.debug || ps.options.verbose;
+}
+
+std::string stack_trace_entry(int argc, char** argv)
+{
+    std::string entry;
+    std::string_view name = argv[0];
+    entry.append(name.substr(0, 80));
+    entry += ' ';
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            entry += ' ';
+        std::string_view arg = argv[i];
+        entry += '{';
+        entry.append(arg.substr(0, 80));
+        if (arg.size() > 79)
+            entry += "...";
+        entry += '}';
+    }
+    return entry;
+}
+
+bool is_traced(Interp* interp, std::string_view name)
+{
+    for (const auto& traced : interp->traced_names)
+        if (traced == name || traced == "*")
+            return true;
+    return false;
+}
+
+// Subscript evaluation for '$name(subscript)': the subscript is substituted, then the element fetched.
+int subscript_value(Interp* interp, const Parser& p, std::string_view name, std::string& out)
+{
+    if (!p.has_subscript || !p.subscript_start)
+        return report_error(interp, "eval: Unknown error parsing array\n");
+    std::string_view sub = p.subscript();
+    while (!sub.empty() && (sub.front() == ' ' || sub.front() == '\t'))
+        sub.remove_prefix(1);
+    while (!sub.empty() && (sub.back() == ' ' || sub.back() == '\t'))
+        sub.remove_suffix(1);
+    std::string subscript(sub);
+    int code = hadroEval(interp, subscript, 1, 0);
+    if (code != Ok || interp->result.empty())
+        return report_error(interp, "eval: Error parsing array subscript '%s'\n", subscript.c_str());
+    std::string evaluated = std::move(interp->result);
+    interp->result.clear();
+    const std::string* value = nullptr;
+    if (!array_fetch(interp, name, evaluated, &value)) {
+        std::string n(name);
+        return report_error(interp, "eval: No array item '%s(%s)' in current scope\n", n.c_str(), evaluated.c_str());
+    }
+    out = value ? *value : std::string();
+    return Ok;
+}
+
+// The plain read of a variable for substitution: fields and dictionaries have their own text.
+bool read_variable(Interp* interp, std::string_view name, std::string& out)
+{
+    Var* var = kestaGetVar(interp, name);
+    if (!var)
+        return false;
+    Var* target = resolve_link(var);
+    if (target->type == VarDictionary || target->type == VarField || target->type == VarStruct) {
+        // The typed readers live with their families; `set` knows them all.
+        std::string saved = std::move(interp->result);
+        int code = get_set_var(interp, name, nullptr, false);
+        out = std::move(interp->result);
+        interp->result = std::move(saved);
+        return code == Ok;
+    }
+    out.assign(var_value(interp, var));
+    return true;
+}
+
+// Two-step indirect lookup: '{name}' is the variable so named, '$x' the variable named by $x.
+bool indirect_value(Interp* interp, std::string_view token, std::string& out)
+{
+    if (token.size() >= 2 && token.front() == '{' && token.back() == '}')
+        return read_variable(interp, token.substr(1, token.size() - 2), out);
+    if (!token.empty() && token.front() == '$') {
+        std::string name;
+        if (!indirect_value(interp, token.substr(1), name))
+            return false;
+        return read_variable(interp, name, out);
+    }
+    return read_variable(interp, token, out);
+}
+
+long frame_level(Interp* interp) { return interp->frame ? interp->frame->level : 0; }
+
+int variable_failure(Interp* interp, const Parser& p, long number, const std::string& name)
+{
+    report_error(interp, "(%li) eval: No variable '%s' at level %li near term:\n'", number, name.c_str(),
+                 frame_level(interp));
+    term_display(p);
+    console_write("'\n");
+    interp->result.clear();
+    return Error;
+}
+
+// Substitutes one variable token into `out`. Returns a code.
+int substitute_variable(Interp* interp, const Parser& p, int keep_variables, std::string& out)
+{
+    std::string_view token = p.token();
+    if (keep_variables) {
+        out += '$';
+        out.append(token);
+        if (p.has_subscript) {
+            out += '(';
+            out.append(p.subscript());
+            out += ')';
+        }
+        return Ok;
+    }
+    std::string name(token);
+    std::string value;
+    if (token.front() == '$' || token.front() == '{') {
+        if (!p.has_subscript) {
+            if (!indirect_value(interp, token, value)) {
+                report_error(interp, "(%li) eval: No variable reference to '%s' at level %li\n", 14834L,
+                             name.c_str(), frame_level(interp));
+                interp->result.clear();
+                return Error;
+            }
+        } else {
+            size_t dollars = 0;
+            while (dollars < token.size() && token[dollars] == '$')
+                ++dollars;
+            std::string_view base = token.substr(dollars);
+            if (base.size() >= 2 && base.front() == '{' && base.back() == '}')
+                base = base.substr(1, base.size() - 2);
+            if (subscript_value(interp, p, base, value) != Ok) {
+                report_error(interp, "(%li) eval: No variable reference to '%s' at level %li\n", 14789L,
+                             name.c_str(), frame_level(interp));
+                interp->result.clear();
+                return Error;
+            }
+            for (size_t i = 0; i < dollars; ++i) {
+                std::string next;
+                if (!read_variable(interp, value, next))
+                    return variable_failure(interp, p, 14747L, value);
+                value = std::move(next);
+            }
+        }
+        out += value;
+        return Ok;
+    }
+    if (p.has_subscript) {
+        if (subscript_value(interp, p, token, value) != Ok) {
+            report_error(interp, "(%li) eval: No variable reference to '%s' at level %li\n", 15015L, name.c_str(),
+                         frame_level(interp));
+            interp->result.clear();
+            return Error;
+        }
+        out += value;
+        return Ok;
+    }
+    Var* var = kestaGetVar(interp, token);
+    if (!var)
+        return variable_failure(interp, p, 15128L, name);
+    Var* target = resolve_link(var);
+    if (target->type == VarDictionary || target->type == VarField || target->type == VarStruct) {
+        if (!read_variable(interp, token, value))
+            return variable_failure(interp, p, 15128L, name);
+        out += value;
+        return Ok;
+    }
+    out.append(var_value(interp, var));
+    return Ok;
+}
+
+void trace_line(int colour, const std::string& text)
+{
+    set_text_attr(colour);
+    console_write(text);
+    reset_colour();
+    clear_to_eol(0);
+    console_write("\n");
+    console_flush();
+}
+
+// Runs the command whose words are in `w`. Returns the code; `proceed` tells whether the
+// evaluation goes on with the next command.
+int run_command(Interp* interp, WordList& w, bool& proceed)
+{
+    ProcessState& ps = process();
+    proceed = false;
+    int argc = static_cast<int>(w.count);
+    char** argv = w.build_argv();
+    std::string_view name = w.words[0];
+    CallFrame* saved_frame = interp->frame;
+    std::string_view lookup_name = name;
+    if (name.size() >= 2 && name[0] == ':' && name[1] == ':') {
+        interp->frame = interp->global_frame.get(); // for this one command; the word keeps its "::"
+        lookup_name = name.substr(2);
+    }
+
+    if (!name.empty() && ((name[0] >= '0' && name[0] <= '9') || name[0] == '.' || name[0] == '+' || name[0] == '-' || name[0] == ' ')
+        && is_plain_decimal(name)) {
+        set_result(interp, name);
+        interp->frame = saved_frame;
+        proceed = true;
+        return Ok;
+    }
+
+    CommandRecord* command = kestaGetCommand(interp, lookup_name);
+    if (!command) {
+        int code;
+        CommandRecord* exec = ps.options.autoexec ? kestaGetCommand(interp, "exec") : nullptr;
+        if (exec) {
+            ++interp->command_counter;
+            code = exec->handler(interp, argc, argv, const_cast<std::uint32_t*>(kZeroBlock));
+            interp->frame = saved_frame;
+            if (code != Ok)
+                return code;
+            proceed = true;
+            return Ok;
+        }
+        CommandRecord* unknown = ps.options.autoexec ? nullptr : kestaGetCommand(interp, "unknown");
+        if (unknown) {
+            std::vector<std::string> words;
+            words.reserve(w.count + 1);
+            words.emplace_back("unknown");
+            for (size_t i = 0; i < w.count; ++i)
+                words.push_back(w.words[i]);
+            std::vector<char*> unknown_argv;
+            for (auto& word : words)
+                unknown_argv.push_back(word.data());
+            unknown_argv.push_back(nullptr);
+            ++interp->command_counter;
+            interp->frame->argc = static_cast<int>(words.size());
+            interp->frame->argv = unknown_argv.data();
+            ++ps.depth;
+            code = unknown->handler(interp, static_cast<int>(words.size()), unknown_argv.data(), unknown->data);
+            --ps.depth;
+        } else {
+            std::string n(name);
+            code = report_error(interp, "eval: Command or proc '%.50s' was not found (autoexec is OFF)\n", n.c_str());
+        }
+        interp->frame = saved_frame;
+        if (code == Return) {
+            proceed = true;
+            return frame_level(interp) <= 0 ? Ok : Return;
+        }
+        return code;
+    }
+
+    bool traced = interp->trace_flag && is_traced(interp, name);
+    std::uint32_t counter_at_exec = interp->command_counter;
+    if (traced) {
+        std::string joined = join_words(argc, argv);
+        char head[64];
+        std::snprintf(head, sizeof head, "Exec %lu (%d)> '", static_cast<unsigned long>(interp->command_counter),
+                      interp->level);
+        trace_line(0x0B, std::string(head) + (joined.empty() ? "{}" : joined) + "'");
+    }
+    ++interp->command_counter;
+    interp->frame->argc = argc;
+    interp->frame->argv = argv;
+    bool tracing_stack = ps.options.stacktrace != 0;
+    if (tracing_stack)
+        ps.stack_trace.push_back(stack_trace_entry(argc, argv));
+    if (ps.step_mode && ps.step_hook) {
+        int step = ps.step_hook(interp, argc, argv);
+        if (step != Ok) {
+            if (tracing_stack && !ps.stack_trace.empty())
+                ps.stack_trace.pop_back();
+            interp->frame = saved_frame;
+            return step;
+        }
+    }
+    if (ps.profiling && ps.profile_begin)
+        ps.profile_begin(name);
+    if (name != "set")
+        interp->one_command_mode = 0;
+
+    // Keep the record alive even if the command removes itself.
+    CommandHandler handler = command->handler;
+    void* data = command->data;
+    bool is_procedure = command->procedure_mark != 0;
+    std::shared_ptr<void> owner = is_procedure ? command->owner : nullptr;
+
+    ++ps.depth;
+    int code = handler(interp, argc, argv, data);
+    --ps.depth;
+
+    if (ps.profiling && ps.profile_end)
+        ps.profile_end(w.words[0]);
+    interp->frame = saved_frame;
+    if (tracing_stack && !ps.stack_trace.empty())
+        ps.stack_trace.pop_back();
+    if (traced) {
+        char head[64];
+        std::snprintf(head, sizeof head, "Retn %lu (%d)> '", static_cast<unsigned long>(counter_at_exec),
+                      interp->level);
+        trace_line(0x0D,
+                   std::string(head) + std::string(w.words[0]) + "' -> '"
+                       + (interp->result.empty() ? std::string("{}") : interp->result) + "'");
+    }
+
+    if (code == Ok) {
+        proceed = true;
+        return Ok;
+    }
+    if (code != Return)
+        return code;
+    if (is_procedure) {
+        // A procedure's `return` is finished once the call is over, whatever the caller's level.
+        proceed = true;
+        return Ok;
+    }
+    return ps.depth == 0 ? Ok : Return;
+}
+
+} // namespace
+
+int hadroEval(Interp* interp, std::string_view text, int substitute_only, int keep_variables)
+{
+    if (text.empty())
+        return Ok;
+    ProcessState& ps = process();
+    if (ps.eval_depth >= kMaxEvalDepth)
+        return report_error(interp, "eval: Nesting too deep (more than %d levels)\n", kMaxEvalDepth);
+    DepthGuard depth_guard(ps.eval_depth);
+    interp->result.clear();
+
+    Parser p;
+    p.init(text);
+    WordList& w = words_for_depth(ps.eval_depth);
+    w.count = 0;
+    bool expand = false;
+    int last_code = Ok;
+    int previous = PT_EOL;
+    std::string piece;
+
+    for (;;) {
+        if (p.next() != 0) {
+            const char* at = p.start ? p.start : p.position;
+            if (!at || at < p.text || at > p.limit)
+                at = p.position;
+            const char* from = at - 30 < p.text ? p.text : at - 30;
+            char message[256];
+            std::snprintf(message, sizeof message, "eval: Parse error near term:\n'%-.30s'...", from);
+            report_error_code(interp, 1, message);
+            w.count = 0;
+            return Error;
+        }
+        int type = p.type;
+        if (type == PT_EXPAND && !(p.position < p.limit && *p.position == '"')) {
+            expand = true;
+            previous = PT_SEP;
+            continue;
+        }
+        if (type == PT_EOF)
+            break;
+        if (type == PT_SEP) {
+            previous = PT_SEP;
+            continue;
+        }
+        if (type == PT_EOL) {
+            previous = PT_EOL;
+            if (w.count == 0)
+                continue;
+            if (substitute_only) {
+                for (size_t i = 1; i < w.count; ++i)
+                    unescape_in_place(w.words[i]);
+                std::string joined = join_words(static_cast<int>(w.count), w.build_argv());
+                interp->result = std::move(joined);
+                w.count = 0;
+                return Ok;
+            }
+            bool proceed = false;
+            last_code = run_command(interp, w, proceed);
+            w.count = 0;
+            if (!proceed)
+                return last_code;
+            continue;
+        }
+
+        bool starts_word = previous == PT_SEP || previous == PT_EOL;
+        previous = type;
+        if (starts_word && type == PT_ESC)
+            expand = false;
+        bool expanding = starts_word && expand;
+        if (expanding)
+            expand = false;
+        std::string* out;
+        if (expanding) {
+            piece.clear();
+            out = &piece;
+        } else if (starts_word) {
+            out = &w.add();
+        } else {
+            out = &w.last();
+        }
+
+        if (type == PT_VAR) {
+            if (int code = substitute_variable(interp, p, keep_variables, *out); code != Ok) {
+                w.count = 0;
+                return code;
+            }
+        } else if (type == PT_CMD) {
+            std::string_view script = p.token();
+            if (!script.empty() && script[0] >= '0' && script[0] <= '9') {
+                set_result(interp, script); // a bracket that begins with a digit is a literal
+                out->append(script);
+            } else {
+                // The word list of this depth is shared with nothing below, but the output
+                // string may move if the nested evaluation grows it: keep its index.
+                size_t index = expanding ? SIZE_MAX : w.count - 1;
+                int code = hadroEval(interp, script, 0, 0);
+                if (code != Ok && code != Return && code != Break) {
+                    w.count = 0;
+                    return code;
+                }
+                interp->last_substitution_code = code;
+                std::string& target = expanding ? piece : w.words[index];
+                target.append(interp->result);
+            }
+        } else {
+            out->append(p.token());
+        }
+
+        if (expanding) {
+            std::vector<std::string> elements;
+            split_list(piece, elements);
+            for (auto& element : elements) {
+                std::string& word = w.add();
+                if (element.empty())
+                    word = "{}";
+                else if (element[0] == '$' || element[0] == '[')
+                    word.append("{").append(element).append("}");
+                else
+                    word = std::move(element);
+            }
+        }
+    }
+    w.count = 0;
+    return last_code;
+}
+
+int eval_in_frame(Interp* interp, CallFrame* frame, std::string_view text)
+{
+    CallFrame* saved = interp->frame;
+    interp->frame = frame;
+    int code = hadroEval(interp, text);
+    interp->frame = saved;
+    return code;
+}
+
+void unescape_in_place(std::string& text)
+{
+    size_t n = text.size();
+    if (text.find('\\') == std::string::npos)
+        return;
+    size_t out = 0;
+    for (size_t i = 0; i < n; ++i) {
+        char c = text[i];
+        if (c == '\\' && i + 1 < n) {
+            char e = text[++i];
+            switch (e) {
+            case 'r':
+                c = '\r';
+                break;
+            case 'n':
+                c = '\n';
+                break;
+            case 't':
+                c = '\t';
+                break;
+            default:
+                c = e;
+                break;
+            }
+        }
+        text[out++] = c;
+    }
+    text.resize(out);
+}
+
+std::string unescape(std::string_view text)
+{
+    std::string copy(text);
+    unescape_in_place(copy);
+    return copy;
+}
+
+std::string maybe_unescape(std::string_view text)
+{
+    std::string copy(text);
+    if (options().escape)
+        unescape_in_place(copy);
+    return copy;
+}
+
+std::string join_words(int count, char** words)
+{
+    if (count == 1)
+        return words[0];
+    std::string joined;
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            joined += ' ';
+        std::string_view word = words[i];
+        if (word.empty())
+            joined += "{}";
+        else if (word.find(' ') != std::string_view::npos)
+            joined.append("{").append(word).append("}");
+        else
+            joined.append(word);
+    }
+    return joined;
+}
+
+bool is_plain_decimal(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    int digits = 0;
+    int points = 0;
+    for (; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= '0' && c <= '9')
+            ++digits;
+        else if (c == '.' && points == 0)
+            ++points;
+        else
+            return false;
+    }
+    return digits > 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Results and reports
+
+void set_result_int(Interp* interp, long long value)
+{
+    char buffer[32];
+    int n = std::snprintf(buffer, sizeof buffer, "%lld", value);
+    interp->result.assign(buffer, static_cast<size_t>(n));
+}
+
+void set_result_bool(Interp* interp, bool value)
+{
+    interp->result.clear();
+    interp->result.push_back(value ? '1' : '0');
+}
+
+void set_result_format(Interp* interp, const char* format, ...)
+{
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (n < 0)
+        n = 0;
+    if (static_cast<size_t>(n) < sizeof buffer) {
+        interp->result.assign(buffer, static_cast<size_t>(n));
+        return;
+    }
+    std::string big(static_cast<size_t>(n) + 1, '\0');
+    va_start(args, format);
+    std::vsnprintf(big.data(), big.size(), format, args);
+    va_end(args);
+    big.resize(static_cast<size_t>(n));
+    interp->result = std::move(big);
+}
+
+int report_error(Interp* interp, const char* format, ...)
+{
+    console_init();
+    if (!format || !*format)
+        return Error;
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return report_error_text(interp, buffer);
+}
+
+int report_error_text(Interp* interp, std::string_view text)
+{
+    ProcessState& ps = process();
+    std::string message(text.substr(0, 1023));
+    while (!message.empty() && (message.back() == '\r' || message.back() == '\n'))
+        message.pop_back();
+    if (interp && interp->global_frame)
+        set_var(interp, "::errorMsg", message);
+    if (ps.quiet) {
+        ps.quiet = 0; // the first report inside catch or try is recorded, not shown
+        return Error;
+    }
+    if (ps.cgi) {
+        console_write("<font color=\"grey\">");
+        console_write(message);
+        console_write("</font><br>");
+        return Error;
+    }
+    if (!diagnostics_shown())
+        return Error;
+    if (ps.step_mode) {
+        set_text_attr(0xE0);
+        console_write("Breakpoint ");
+    } else if (ps.options.stacktrace) {
+        console_write("Error: ");
+    }
+    console_write(message);
+    console_write("\r\n");
+    if (ps.options.stacktrace) {
+        console_write("\r\n");
+        for (size_t i = ps.stack_trace.size(); i-- > 0;) {
+            std::string entry = ps.stack_trace[i];
+            while (!entry.empty() && (entry.back() == '\r' || entry.back() == '\n' || entry.back() == '\t' || entry.back() == ' '))
+                entry.pop_back();
+            bool newest = i + 1 == ps.stack_trace.size();
+            set_text_attr(newest ? 0x0E : 0x06);
+            console_write(newest ? "   At:" : "   In:");
+            reset_colour();
+            console_printf(" %s\r\n", entry.c_str());
+        }
+    }
+    reset_colour();
+    console_write("\r\n");
+    return Error;
+}
+
+namespace {
+const char* const kInterpErrors[] = { "No error", "Syntax error", "Expected integer", "Stack overflow",
+    "Error calling Velement", "Memory allocation", "Can't unset a struct member", "Error" };
+const char* const kCodeNames[] = { "ok", "error", "return", "break", "continue", "exit", "stop", "goto", "defined" };
+} // namespace
+
+void report_error_code(Interp* interp, int number, const char* text)
+{
+    bool known = number >= 0 && number <= 7;
+    if ((process().debug || options().verbose) && text && known)
+        console_printf("%s: %s\r\n", text, kInterpErrors[number]);
+    if (interp && interp->global_frame) {
+        set_var(interp, "::errorCode", std::to_string(number));
+        if (known)
+            set_var(interp, "::errorMsg", kInterpErrors[number]);
+    }
+}
+
+const char* code_name(int code) { return code >= 0 && code <= 8 ? kCodeNames[code] : nullptr; }
+
+int code_from_name(std::string_view name, bool* ok)
+{
+    for (int i = 0; i <= 8; ++i) {
+        if (name == kCodeNames[i]) {
+            *ok = true;
+            return i;
+        }
+    }
+    *ok = false;
+    return 0;
+}
+
+const char* return_code_name(Interp* interp, int code)
+{
+    if (code < 0 || code > 8)
+        return "Unhandled error";
+    if (interp && interp->global_frame)
+        set_var(interp, "::errorCode", std::to_string(code));
+    return kCodeNames[code];
+}
+
+int wrong_args(Interp* interp, int argc, char** argv)
+{
+    reset_colour();
+    if (argc >= 2) {
+        std::string_view last = argv[argc - 1];
+        bool help = last == "/?";
+        if (!help && last.size() == 6) {
+            std::string lower(last);
+            for (auto& c : lower)
+                c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+            help = lower == "--help";
+        }
+        if (help) {
+            if (CommandRecord* help_command = kestaGetCommand(interp, "help")) {
+                std::string word0 = "help";
+                std::string word1 = argv[0];
+                char* help_argv[] = { word0.data(), word1.data(), nullptr };
+                return help_command->handler(interp, 2, help_argv, help_command->data);
+            }
+        }
+    }
+    if (argc < 1)
+        return Error;
+    console_printf("Wrong number of args (%i) for '%.50s'\n\n", argc, argv[0]);
+    console_write("Arg\tValue\n");
+    for (int i = 0; i < argc; ++i) {
+        if (std::strlen(argv[i]) < 30)
+            console_printf("%li:\t%-.50s\n", static_cast<long>(i), argv[i]);
+        else
+            console_printf("%li:\t%-.50s...\n", static_cast<long>(i), argv[i]);
+    }
+    console_printf("\nArguments may need enclosing [] {} or \"\". Try: help %s\n", argv[0]);
+    if (interp && interp->global_frame) {
+        set_var(interp, "::errorCode", "6");
+        set_var(interp, "::errorMsg", "Wrong number of arguments");
+    }
+    return Stop;
+}
+
+ProcessState& process()
+{
+    static ProcessState state;
+    return state;
+}
+
+} // namespace kesta

@@ -1,0 +1,329 @@
+#pragma once
+// The interpreter's public face: return codes, the handler signature, the interpreter record,
+// call frames, variable records, the command table and the routines every command calls.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace kesta {
+
+class hash_table;
+class Stack;
+
+enum Code : int {
+    Ok = 0,
+    Error = 1,
+    Return = 2,
+    Break = 3,
+    Continue = 4,
+    Exit = 5,
+    Stop = 6,
+    Goto = 7,
+    Defined = 8,
+};
+
+struct Interp;
+using CommandHandler = int (*)(Interp* interp, int argc, char** argv, void* data);
+
+// One entry of a command family's registration table.
+struct CommandEntry {
+    const char* name;
+    CommandHandler handler;
+};
+
+// Read access to a handler's words.
+struct Words {
+    int argc;
+    char** argv;
+    std::string_view operator[](int i) const { return argv[i]; }
+    int size() const { return argc; }
+};
+
+// ---------------------------------------------------------------------------------------------
+// Variables
+
+enum VarType : int {
+    VarAuto = 0,
+    VarConst = 1,
+    VarArray = 2,
+    VarStruct = 3,
+    VarField = 4,
+    VarPointer = 5,
+    VarVariant = 6,
+    VarDictionary = 7,
+    VarStack = 8,
+    VarUnknown = 9,
+    VarList = 10,
+};
+
+struct Var {
+    std::string value;
+    std::string name; // without "::"
+    int type = VarAuto;
+    int size = 0;
+    std::uint8_t is_pointer = 0;
+    std::uint8_t is_constant = 0;
+    std::uint8_t is_protected = 0;
+    std::uint8_t ignore_case = 0;
+    std::shared_ptr<void> list; // a struct's member layout (structs)
+    int level = 0; // level of the frame that made a link
+    std::shared_ptr<Var> parent; // link target (upvar, global, static)
+    std::shared_ptr<Stack> stack;
+    std::shared_ptr<hash_table> table; // array elements or dictionary pairs; shared with links
+    std::uint8_t changed = 0;
+    std::string subscript; // for a link to one array element
+    bool has_subscript = false;
+};
+
+// A frame's variables: lookup by exact name in constant time, listing newest first.
+class VarTable {
+public:
+    Var* find(std::string_view name) const;
+    std::shared_ptr<Var> find_shared(std::string_view name) const;
+    Var* insert(std::shared_ptr<Var> var); // the name must be new
+    bool remove(Var* var);
+    void clear();
+    size_t size() const { return m_index.size(); }
+    // Newest first, as the frame's list reads.
+    template<typename F>
+    void for_each(F&& f) const
+    {
+        for (size_t i = m_order.size(); i-- > 0;)
+            if (m_order[i])
+                f(*m_order[i]);
+    }
+    std::vector<Var*> list() const; // newest first
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view> {}(s); }
+    };
+    std::vector<Var*> m_order; // creation order; removed slots are null
+    size_t m_holes = 0;
+    std::unordered_map<std::string_view, std::shared_ptr<Var>, Hash, std::equal_to<>> m_index;
+};
+
+struct CallFrame {
+    int level = 0;
+    int argc = 0;
+    char** argv = nullptr;
+    VarTable variables;
+    CallFrame* parent = nullptr;
+    std::string procedure_name;
+    bool has_procedure = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Commands and procedures
+
+struct CommandRecord {
+    std::string name;
+    CommandHandler handler = nullptr;
+    void* data = nullptr;
+    int procedure_mark = 0;
+    std::shared_ptr<void> owner; // keeps `data` alive (procedure records, aliases share it)
+};
+
+struct FormalArgument {
+    int parts = 1;
+    std::string name;
+    std::string default_value;
+};
+
+struct Procedure {
+    std::string arguments;
+    std::string body;
+    std::vector<FormalArgument> formals;
+    bool has_body = true;
+};
+
+class CommandTable {
+public:
+    CommandRecord* find(std::string_view name) const;
+    int add(CommandRecord record); // 0, or Defined
+    bool remove(std::string_view name);
+    bool rename(std::string_view old_name, std::string_view new_name);
+    // In table order (sorted by name, byte order with a signed first byte).
+    const std::vector<CommandRecord*>& sorted() const;
+    size_t size() const { return m_index.size(); }
+    std::uint64_t epoch() const { return m_epoch; }
+    void clear();
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view> {}(s); }
+    };
+    std::unordered_map<std::string_view, std::unique_ptr<CommandRecord>, Hash, std::equal_to<>> m_index;
+    mutable std::vector<CommandRecord*> m_sorted;
+    mutable bool m_sorted_valid = false;
+    std::uint64_t m_epoch = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The interpreter record
+
+struct Interp {
+    int level = 0; // while above 0, `return` gives "ok"
+    CallFrame* frame = nullptr; // current frame
+    std::unique_ptr<CallFrame> global_frame;
+    CommandTable commands;
+    std::string result;
+    std::uint32_t command_counter = 0;
+    bool trace_flag = false;
+    std::vector<std::string> traced_names;
+    bool watch_flag = false;
+    std::vector<std::string> watched_names;
+    std::unique_ptr<CallFrame> static_frame; // procedure-lifetime variables made by `static`
+    int last_substitution_code = 0;
+    int one_command_mode = 0;
+    int expression_error = 0; // the status the expression entry left: 0 ok, else failed
+};
+
+// Option settings and other process-wide state (one thread, so no locks).
+struct Options {
+    int autoexec = 1;
+    int escape = 1;
+    int flow_eval = 1; // conditions are scripts; 0 makes them expressions
+    int preprocessor = 1;
+    int verbose = 1;
+    int echo = 0;
+    int stacktrace = 0;
+    int breakpoints = 0;
+    int max_depth = 5000;
+    int precision = 2;
+};
+
+struct ProcessState {
+    Interp* interp = nullptr; // the interpreter in use
+    Options options;
+    int depth = 0; // handler nesting depth
+    int eval_depth = 0; // nested evaluations, guarded against exhausting the stack
+    std::vector<std::string> stack_trace;
+    long source_line = 0; // the source-line marker
+    int quiet = 0;
+    int cgi = 0;
+    int debug = 0;
+    int step_mode = 0;
+    int profiling = 0;
+    std::string exe_name;
+    int exit_status = 0; // the code given to `exit`, read when the Exit code reaches the top
+    // Hooks that later subsystems fill in (the debugger's step prompt, profiling).
+    int (*step_hook)(Interp*, int argc, char** argv) = nullptr;
+    void (*profile_begin)(std::string_view name) = nullptr;
+    void (*profile_end)(std::string_view name) = nullptr;
+    // The expression engine's function library, for `defined -funct` and `functions`.
+    bool (*function_exists)(std::string_view name) = nullptr;
+    int constant_folding = 1; // the expression decomposer folds constant prefix text; `explain` turns it off
+};
+
+ProcessState& process();
+inline Options& options() { return process().options; }
+
+// The deepest evaluation nesting allowed before an error is reported instead of a crash.
+inline constexpr int kMaxEvalDepth = 30000;
+
+// ---------------------------------------------------------------------------------------------
+// Results and errors
+
+inline void set_result(Interp* interp, std::string_view text) { interp->result.assign(text.data(), text.size()); }
+void set_result_int(Interp* interp, long long value);
+void set_result_bool(Interp* interp, bool value);
+[[gnu::format(printf, 2, 3)]] void set_result_format(Interp* interp, const char* format, ...);
+
+// The error report: records ::errorMsg, prints unless quiet. Returns Error for `return report_error(...)`.
+[[gnu::format(printf, 2, 3)]] int report_error(Interp* interp, const char* format, ...);
+int report_error_text(Interp* interp, std::string_view message);
+// Numbered interpreter error (0..7): prints with the error text, sets ::errorCode and ::errorMsg.
+void report_error_code(Interp* interp, int number, const char* text);
+const char* return_code_name(Interp* interp, int code);
+const char* code_name(int code); // "ok".."defined", or nullptr
+int code_from_name(std::string_view name, bool* ok);
+// Prints the argument table and returns Stop.
+int wrong_args(Interp* interp, int argc, char** argv);
+
+// ---------------------------------------------------------------------------------------------
+// Evaluation
+
+int hadroEval(Interp* interp, std::string_view text, int substitute_only = 0, int keep_variables = 0);
+// Evaluates with the current frame replaced by `frame` for the duration.
+int eval_in_frame(Interp* interp, CallFrame* frame, std::string_view text);
+// Backslash escapes: \r \n \t, any other escaped character stands for itself, a final backslash stays.
+void unescape_in_place(std::string& text);
+std::string unescape(std::string_view text);
+// Translates escapes only while the escape option is on.
+std::string maybe_unescape(std::string_view text);
+// Words joined as the evaluator joins them (single word unchanged; "{}" for empty; braces round a spaced word).
+std::string join_words(int count, char** words);
+bool is_plain_decimal(std::string_view text);
+
+// ---------------------------------------------------------------------------------------------
+// Variables (level -1 = current frame, anything else the global frame)
+
+Var* kestaGetVar(Interp* interp, std::string_view name, int level = -1);
+Var* kestaGetVarGlob(Interp* interp, std::string_view pattern, bool nocase, int level = -1);
+int set_var(Interp* interp, std::string_view name, std::string_view value, int level = -1);
+int make_constant(Interp* interp, std::string_view name, std::string_view value, int core_mark, int overwrite);
+bool var_exists(Interp* interp, std::string_view name);
+CallFrame* frame_by_level(Interp* interp, int level);
+const char* var_type_name(int type);
+// The value a read sees (links followed).
+std::string_view var_value(Interp* interp, Var* var);
+Var* resolve_link(Var* var);
+// The routine behind `set`: value null reads. The result is set; returns a code.
+int get_set_var(Interp* interp, std::string_view name, const std::string_view* value, bool report,
+                const char* command = "set");
+// Removes a variable record from whichever frame holds it.
+bool remove_var(Interp* interp, Var* var);
+// The frame that "::name" or "name" refers to, and the name without "::".
+CallFrame* frame_for_name(Interp* interp, std::string_view& name, int level = -1);
+std::string escape_core(std::string_view text); // backslashes doubled, $ [ ] { } escaped
+
+// Arrays
+int array_store(Interp* interp, std::string_view name, std::string_view subscript, std::string_view value,
+                int core_mark = 0, int nocase = 0);
+int array_store_element(Interp* interp, std::string_view element, std::string_view value, int core_mark = 0,
+                        int nocase = 0);
+bool array_fetch(Interp* interp, std::string_view name, std::string_view subscript, const std::string** value,
+                 bool nocase = false);
+bool array_fetch_element(Interp* interp, std::string_view element, const std::string** value, bool nocase = false);
+Var* array_record(Interp* interp, std::string_view element);
+// Splits 'name(subscript)' (an optional leading "$" skipped, nested parentheses balanced).
+bool split_element_name(std::string_view element, std::string_view& name, std::string_view& subscript);
+int clear_constant(Interp* interp, std::string_view name);
+int set_constant_mark(Interp* interp, std::string_view name);
+int set_nocase(Interp* interp, std::string_view name);
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+int register_command(Interp* interp, std::string_view name, CommandHandler handler, void* data = nullptr,
+                     int procedure_mark = 0, std::shared_ptr<void> owner = {});
+void register_commands(Interp* interp, std::span<const CommandEntry> table);
+CommandRecord* kestaGetCommand(Interp* interp, std::string_view name);
+int unregister_command(Interp* interp, std::string_view name);
+bool is_active_procedure(Interp* interp, std::string_view name);
+int kestaProcCall(Interp* interp, int argc, char** argv, void* data);
+// Defines a procedure as `proc` does; returns a code (reports its own errors under `command`).
+int define_procedure(Interp* interp, const char* command, std::string_view name, std::string_view arguments,
+                     std::string_view body);
+// Calls a command by its words; the frame's argc/argv are set as the evaluator sets them.
+int call_command(Interp* interp, std::vector<std::string>& words);
+void kestaDropCallFrame(Interp* interp);
+CallFrame* push_call_frame(Interp* interp);
+
+// ---------------------------------------------------------------------------------------------
+// Set-up (every creator of an interpreter runs the three steps)
+
+void interp_init(Interp* interp);
+void register_core_commands(Interp* interp, int no_exit);
+void set_core_variables(Interp* interp, int argc, char** argv);
+void interp_teardown(Interp* interp);
+
+} // namespace kesta

@@ -1,0 +1,521 @@
+// Variables and call frames: lookup, assignment, constants, links, and the array element store.
+
+#include "core/kesta.h"
+#include "incw/hash_table.h"
+#include "incw/strings.h"
+
+namespace kesta {
+
+// ---------------------------------------------------------------------------------------------
+// VarTable
+
+Var* VarTable::find(std::string_view name) const
+{
+    auto it = m_index.find(name);
+    return it == m_index.end() ? nullptr : it->second.get();
+}
+
+std::shared_ptr<Var> VarTable::find_shared(std::string_view name) const
+{
+    auto it = m_index.find(name);
+    return it == m_index.end() ? nullptr : it->second;
+}
+
+Var* VarTable::insert(std::shared_ptr<Var> var)
+{
+    Var* raw = var.get();
+    m_order.push_back(raw);
+    m_index.emplace(std::string_view(raw->name), std::move(var));
+    return raw;
+}
+
+bool VarTable::remove(Var* var)
+{
+    auto it = m_index.find(std::string_view(var->name));
+    if (it == m_index.end() || it->second.get() != var)
+        return false;
+    for (size_t i = m_order.size(); i-- > 0;) {
+        if (m_order[i] == var) {
+            if (i + 1 == m_order.size())
+                m_order.pop_back();
+            else {
+                m_order[i] = nullptr;
+                ++m_holes;
+            }
+            break;
+        }
+    }
+    m_index.erase(it); // releases the record last: `var` may be its only owner
+    if (m_holes > 32 && m_holes * 2 > m_order.size()) {
+        std::erase(m_order, nullptr);
+        m_holes = 0;
+    }
+    return true;
+}
+
+void VarTable::clear()
+{
+    m_order.clear();
+    m_index.clear();
+    m_holes = 0;
+}
+
+std::vector<Var*> VarTable::list() const
+{
+    std::vector<Var*> out;
+    out.reserve(m_index.size());
+    for_each([&](Var& var) { out.push_back(&var); });
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lookup
+
+namespace {
+
+bool has_global_prefix(std::string_view name) { return name.size() >= 2 && name[0] == ':' && name[1] == ':'; }
+
+} // namespace
+
+CallFrame* frame_for_name(Interp* interp, std::string_view& name, int level)
+{
+    CallFrame* frame = level == -1 ? interp->frame : interp->global_frame.get();
+    if (has_global_prefix(name)) {
+        name.remove_prefix(2);
+        frame = interp->global_frame.get();
+    }
+    return frame;
+}
+
+Var* kestaGetVar(Interp* interp, std::string_view name, int level)
+{
+    if (!interp->frame) {
+        report_error(interp, "getvar: NULL callframe\n");
+        return nullptr;
+    }
+    CallFrame* frame = frame_for_name(interp, name, level);
+    return frame->variables.find(name);
+}
+
+Var* kestaGetVarGlob(Interp* interp, std::string_view pattern, bool nocase, int level)
+{
+    if (!interp->frame) {
+        report_error(interp, "getvarglob: NULL callframe\n");
+        return nullptr;
+    }
+    CallFrame* frame = frame_for_name(interp, pattern, level);
+    Var* found = nullptr;
+    frame->variables.for_each([&](Var& var) {
+        if (!found && wildcard_match(var.name, pattern, nocase))
+            found = &var;
+    });
+    return found;
+}
+
+Var* resolve_link(Var* var)
+{
+    while (var->parent && !var->has_subscript)
+        var = var->parent.get();
+    return var;
+}
+
+std::string_view var_value(Interp* interp, Var* var)
+{
+    if (!var->parent)
+        return var->value;
+    if (var->has_subscript) {
+        Var* array = resolve_link(var->parent.get());
+        const std::string* value = nullptr;
+        if (array->table && array->table->get(var->subscript, &value) && value)
+            return *value;
+        return var->value;
+    }
+    Var* target = resolve_link(var);
+    // A link read from a frame of another level sees an empty target as "{}".
+    if (target->value.empty() && interp->frame && interp->frame->level != var->level)
+        return "{}";
+    return target->value;
+}
+
+bool var_exists(Interp* interp, std::string_view name) { return kestaGetVar(interp, name) != nullptr; }
+
+CallFrame* frame_by_level(Interp* interp, int level)
+{
+    if (level < 0)
+        level = 0;
+    CallFrame* frame = interp->frame;
+    while (frame && frame->level > level && frame->level != 0 && frame->parent)
+        frame = frame->parent;
+    return frame;
+}
+
+const char* var_type_name(int type)
+{
+    static const char* const names[] = { "auto", "const", "array", "struct", "field", "pointer", "variant",
+        "dictionary", "stack", "unknown", "list" };
+    return type >= 0 && type <= 10 ? names[type] : "error";
+}
+
+std::string escape_core(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\\' || c == '$' || c == '[' || c == ']' || c == '{' || c == '}')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Assignment
+
+namespace {
+
+// Stores through a link: into the array element it names, or along its chain of targets.
+void store_through_link(Var* var, std::string_view value)
+{
+    if (var->has_subscript) {
+        Var* array = resolve_link(var->parent.get());
+        if (array->table)
+            array->table->set(var->subscript, value.empty() ? std::string_view("{}") : value);
+        array->changed = 1;
+        return;
+    }
+    for (Var* target = var->parent.get(); target; target = target->parent.get()) {
+        if (target->has_subscript) {
+            store_through_link(target, value);
+            break;
+        }
+        target->value.assign(value);
+        target->size = static_cast<int>(value.size());
+        target->changed = 1;
+    }
+}
+
+} // namespace
+
+int set_var(Interp* interp, std::string_view name, std::string_view value, int level)
+{
+    if (name.empty() || !interp->frame)
+        return 1;
+    CallFrame* frame = frame_for_name(interp, name, level);
+    if (name.empty())
+        return 1;
+    Var* var = frame->variables.find(name);
+    if (!var) {
+        auto created = std::make_shared<Var>();
+        created->name.assign(name);
+        created->value.assign(value);
+        created->size = static_cast<int>(value.size());
+        created->level = frame->level;
+        created->changed = 1;
+        frame->variables.insert(std::move(created));
+        return 0;
+    }
+    if (var->type != VarAuto) {
+        std::string n(name);
+        if (var->type == VarDictionary)
+            report_error(interp, "set_var: Can't assign to '%s' (type %s)\n", n.c_str(), var_type_name(var->type));
+        else
+            report_error(interp, "set_var: Bad variable type '%s' (type %s)\n", n.c_str(), var_type_name(var->type));
+        return 1;
+    }
+    if (var->parent)
+        store_through_link(var, value);
+    var->value.assign(value);
+    var->size = static_cast<int>(value.size());
+    var->changed = 1;
+    return 0;
+}
+
+int make_constant(Interp* interp, std::string_view name, std::string_view value, int core_mark, int overwrite)
+{
+    if (name.empty() || !interp->frame)
+        return 1;
+    CallFrame* frame = frame_for_name(interp, name, -1);
+    Var* var = frame->variables.find(name);
+    if (!var) {
+        auto created = std::make_shared<Var>();
+        created->name.assign(name);
+        created->value.assign(value);
+        created->size = static_cast<int>(value.size());
+        created->level = frame->level;
+        created->is_constant = 1;
+        created->is_protected = static_cast<std::uint8_t>(core_mark);
+        created->changed = 0;
+        frame->variables.insert(std::move(created));
+        return 0;
+    }
+    if (!overwrite) {
+        std::string n(name);
+        report_error(interp, "%s: Variable '%s' already exists\n", "const", n.c_str());
+        return 1;
+    }
+    var->value.assign(value);
+    var->size = static_cast<int>(value.size());
+    var->is_constant = 1;
+    return 0;
+}
+
+bool remove_var(Interp* interp, Var* var)
+{
+    for (CallFrame* frame = interp->frame; frame; frame = frame->parent)
+        if (frame->variables.remove(var))
+            return true;
+    return interp->global_frame && interp->global_frame->variables.remove(var);
+}
+
+namespace {
+
+// Typed readers that later families provide (dictionaries, struct fields).
+std::string typed_text(Interp* interp, Var* var)
+{
+    (void)interp;
+    switch (var->type) {
+    case VarStruct:
+        return "<struct>";
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+int get_set_var(Interp* interp, std::string_view name, const std::string_view* value, bool report, const char* command)
+{
+    size_t open = name.find('(');
+    if (open != std::string_view::npos) {
+        size_t close = name.find(')', open);
+        std::string full(name);
+        if (close == std::string_view::npos || close < open + 2)
+            return report_error(interp, "%s: Syntax error '%s'\n", command, full.c_str());
+        std::string_view array = name.substr(0, open);
+        std::string_view subscript = name.substr(open + 1, close - open - 1);
+        while (!subscript.empty() && subscript.front() == '"')
+            subscript.remove_prefix(1);
+        while (!subscript.empty() && subscript.back() == '"')
+            subscript.remove_suffix(1);
+        if (Var* existing = kestaGetVar(interp, array)) {
+            Var* target = resolve_link(existing);
+            if (existing->type != VarAuto && existing->type != VarArray && target->type != VarArray) {
+                std::string a(array);
+                return report_error(interp, "%s: Variable '%s' can't store an array\n", command, a.c_str());
+            }
+        }
+        if (value) {
+            int code = array_store(interp, array, subscript, *value);
+            if (code == Ok)
+                set_result(interp, *value);
+            else
+                interp->result.clear();
+            return code == Ok ? Ok : Error;
+        }
+        const std::string* element = nullptr;
+        if (!array_fetch(interp, array, subscript, &element)) {
+            interp->result.clear();
+            if (report) {
+                std::string a(array), s(subscript);
+                return report_error(interp, "%s: No such array element %s(%s)\n", command, a.c_str(), s.c_str());
+            }
+            return Error;
+        }
+        set_result(interp, element ? std::string_view(*element) : std::string_view());
+        return Ok;
+    }
+
+    Var* var = kestaGetVar(interp, name);
+    if (!value) {
+        if (!var) {
+            interp->result.clear();
+            if (report) {
+                std::string n(name);
+                return report_error(interp, "%s: Variable '%s' not found\n", command, n.c_str());
+            }
+            return Error;
+        }
+        Var* target = resolve_link(var);
+        if (target->type == VarAuto && !target->is_pointer)
+            set_result(interp, var_value(interp, var));
+        else
+            interp->result = typed_text(interp, target);
+        return Ok;
+    }
+
+    if (!var) {
+        if (set_var(interp, name, *value) != 0)
+            return Error;
+        set_result(interp, *value);
+        return Ok;
+    }
+    Var* target = resolve_link(var);
+    if (var->type == VarDictionary) {
+        var->table.reset();
+        var->type = VarAuto;
+        var->value.clear();
+    }
+    if (var->type != VarAuto || var->is_constant || var->is_pointer || target->is_constant) {
+        if (report) {
+            std::string n(name);
+            const char* type = (var->is_constant || target->is_constant) ? "const" : var_type_name(var->type);
+            return report_error(interp, "%s: Variable type %s object '%s' not handled\n", command, type, n.c_str());
+        }
+        return Error;
+    }
+    if (var->parent)
+        store_through_link(var, *value);
+    var->value.assign(*value);
+    var->size = static_cast<int>(value->size());
+    var->changed = 1;
+    set_result(interp, *value);
+    return Ok;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Array element storage
+
+bool split_element_name(std::string_view element, std::string_view& name, std::string_view& subscript)
+{
+    if (!element.empty() && element.front() == '$')
+        element.remove_prefix(1);
+    size_t open = element.find('(');
+    if (open == std::string_view::npos || open == 0)
+        return false;
+    int depth = 0;
+    for (size_t i = open; i < element.size(); ++i) {
+        if (element[i] == '(')
+            ++depth;
+        else if (element[i] == ')' && --depth == 0) {
+            name = element.substr(0, open);
+            subscript = element.substr(open + 1, i - open - 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+int array_store(Interp* interp, std::string_view name, std::string_view subscript, std::string_view value,
+                int core_mark, int nocase)
+{
+    if (name.empty() || subscript.empty())
+        return Error;
+    Var* var = kestaGetVar(interp, name);
+    if (var && var->type != VarAuto) {
+        Var* holder = var->table ? var : resolve_link(var);
+        if (holder->is_constant || var->is_constant) {
+            std::string n(name);
+            return report_error(interp, "Can't assign to const array '%s'\n", n.c_str());
+        }
+        if (!holder->table)
+            return Error;
+        if (!holder->table->set(subscript, value)) {
+            if (!value.empty())
+                report_error(interp, "array set: Failed to update element\n");
+            return Error;
+        }
+        holder->changed = 1;
+        var->changed = 1;
+        return Ok;
+    }
+    if (!var) {
+        if (set_var(interp, name, "<array>") != 0)
+            return Error;
+        var = kestaGetVar(interp, name);
+        if (!var)
+            return Error;
+    } else if (set_var(interp, name, "<array>") != 0) {
+        std::string n(name), s(subscript);
+        return report_error(interp, "Unexpected error setting array %s(%s)\n", n.c_str(), s.c_str());
+    }
+    var->is_protected = static_cast<std::uint8_t>(core_mark);
+    var->ignore_case = static_cast<std::uint8_t>(nocase);
+    var->type = VarArray;
+    var->table = std::make_shared<hash_table>();
+    if (var->parent && !var->has_subscript) {
+        Var* target = resolve_link(var);
+        target->type = VarArray;
+        target->value = "<array>";
+        target->table = var->table;
+        target->ignore_case = var->ignore_case;
+        target->changed = 1;
+        var->table->set(subscript, value.empty() ? std::string_view("{}") : value);
+    } else {
+        var->table->set(subscript, value);
+    }
+    var->changed = 1;
+    return Ok;
+}
+
+int array_store_element(Interp* interp, std::string_view element, std::string_view value, int core_mark, int nocase)
+{
+    std::string_view name, subscript;
+    if (!split_element_name(element, name, subscript))
+        return report_error(interp, "array: Error in set array\n");
+    return array_store(interp, name, subscript, value, core_mark, nocase);
+}
+
+bool array_fetch(Interp* interp, std::string_view name, std::string_view subscript, const std::string** value,
+                 bool nocase)
+{
+    if (value)
+        *value = nullptr;
+    if (!name.empty() && name.front() == '$')
+        name.remove_prefix(1);
+    if (name.empty() || subscript.empty())
+        return false;
+    Var* var = kestaGetVar(interp, name);
+    if (!var)
+        return false;
+    Var* holder = var->table ? var : resolve_link(var);
+    if (holder->type != VarArray || !holder->table)
+        return false;
+    if (!nocase && !holder->ignore_case)
+        return holder->table->get(subscript, value);
+    return holder->table->find_key(subscript, value, true);
+}
+
+bool array_fetch_element(Interp* interp, std::string_view element, const std::string** value, bool nocase)
+{
+    std::string_view name, subscript;
+    if (!split_element_name(element, name, subscript))
+        return false;
+    return array_fetch(interp, name, subscript, value, nocase);
+}
+
+Var* array_record(Interp* interp, std::string_view element)
+{
+    std::string_view name, subscript;
+    if (!split_element_name(element, name, subscript))
+        return nullptr;
+    return kestaGetVar(interp, name);
+}
+
+int set_constant_mark(Interp* interp, std::string_view name)
+{
+    Var* var = kestaGetVar(interp, name);
+    if (!var)
+        return 1;
+    var->is_constant = 1;
+    return 0;
+}
+
+int clear_constant(Interp* interp, std::string_view name)
+{
+    Var* var = kestaGetVar(interp, name);
+    if (!var)
+        return 1;
+    var->is_constant = 0;
+    return 0;
+}
+
+int set_nocase(Interp* interp, std::string_view name)
+{
+    Var* var = kestaGetVar(interp, name);
+    if (!var || var->type != VarArray)
+        return 1;
+    var->ignore_case = 1;
+    return 0;
+}
+
+} // namespace kesta
