@@ -1,0 +1,412 @@
+#include "core/numbers.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace kesta {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
+bool is_c_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool is_radix_mark(char c) { return c == 'b' || c == 'o' || c == 'x' || c == 'X' || c == 'r'; }
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+size_t skip_space_or_tab(std::string_view text, size_t i = 0)
+{
+    while (i < text.size() && is_space_or_tab(text[i]))
+        ++i;
+    return i;
+}
+
+std::uint64_t atol_unsigned(std::string_view text)
+{
+    size_t i = 0;
+    size_t n = text.size();
+    while (i < n && is_c_space(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    std::uint64_t value = 0;
+    for (; i < n && is_digit(text[i]); ++i)
+        value = value * 10 + static_cast<std::uint64_t>(text[i] - '0'); // wraps
+    return negative ? 0 - value : value;
+}
+
+// Reads up to `max_digits` hexadecimal digits after blanks and an "&h"/"0x" prefix; a longer run gives 0.
+std::uint64_t hex_value(std::string_view text, size_t max_digits)
+{
+    size_t i = skip_space_or_tab(text);
+    if (i + 1 < text.size() && (text[i] == '&' || text[i] == '0')
+        && lower(text[i + 1]) == (text[i] == '&' ? 'h' : 'x'))
+        i += 2;
+    size_t start = i;
+    while (i < text.size() && hex_digit(text[i]) >= 0)
+        ++i;
+    if (i - start > max_digits)
+        return 0;
+    std::uint64_t value = 0;
+    for (size_t j = start; j < i; ++j)
+        value = (value << 4) | static_cast<std::uint64_t>(hex_digit(text[j]));
+    return value;
+}
+
+// Windows' runtime wrote infinities and NaNs as "1.#INF", "-1.#IND" and "1.#QNAN" followed by
+// zeros up to the precision; scripts compare with $NAN, which holds that form.
+NumberText nonfinite_text(double value, int decimals)
+{
+    NumberText out;
+    const char* mark = std::isinf(value) ? "#INF" : std::signbit(value) ? "#IND" : "#QNAN";
+    std::string text = std::signbit(value) ? "-1" : "1";
+    if (decimals > 0) {
+        std::string fraction = mark;
+        fraction.resize(static_cast<size_t>(decimals), '0');
+        text += '.';
+        text += fraction;
+    }
+    out.length = std::min(text.size(), NumberText::kCapacity);
+    std::memcpy(out.data, text.data(), out.length);
+    return out;
+}
+
+} // namespace
+
+std::int64_t atol64(std::string_view text) { return static_cast<std::int64_t>(atol_unsigned(text)); }
+
+std::int32_t atol32(std::string_view text)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(atol_unsigned(text)));
+}
+
+double atof_rules(std::string_view text)
+{
+    size_t i = 0;
+    size_t n = text.size();
+    while (i < n && is_c_space(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    size_t start = i;
+    size_t digits = 0;
+    while (i < n && is_digit(text[i]))
+        ++i, ++digits;
+    if (i < n && text[i] == '.') {
+        ++i;
+        while (i < n && is_digit(text[i]))
+            ++i, ++digits;
+    }
+    if (digits == 0)
+        return 0.0;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < n && (text[j] == '+' || text[j] == '-'))
+            ++j;
+        if (j < n && is_digit(text[j])) { // an exponent without digits is not read
+            while (j < n && is_digit(text[j]))
+                ++j;
+            i = j;
+        }
+    }
+    double value = 0.0;
+    auto [end, error]
+        = std::from_chars(text.data() + start, text.data() + i, value, std::chars_format::general);
+    if (error == std::errc::result_out_of_range) // infinity or an underflow, as the runtime gives them
+        value = std::strtod(std::string(text.substr(start, i - start)).c_str(), nullptr);
+    (void)end;
+    return negative ? -value : value;
+}
+
+std::int64_t read_hex(std::string_view text) { return static_cast<std::int64_t>(hex_value(text, 16)); }
+
+std::int64_t read_hex32(std::string_view text)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(hex_value(text, 8)));
+}
+
+std::int64_t read_binary(std::string_view text)
+{
+    size_t i = 0;
+    if (text.size() >= 2 && (text[0] == '0' || text[0] == '&') && lower(text[1]) == 'b')
+        i = 2;
+    std::uint64_t value = 0;
+    size_t digits = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] != '0' && text[i] != '1')
+            return 0;
+        if (digits++ < 64) // the first 64 digits count
+            value = (value << 1) | static_cast<std::uint64_t>(text[i] - '0');
+    }
+    return static_cast<std::int64_t>(value);
+}
+
+std::int64_t read_octal(std::string_view text)
+{
+    size_t i = skip_space_or_tab(text);
+    if (i + 1 < text.size() && text[i] == '0' && lower(text[i + 1]) == 'o')
+        i += 2;
+    std::uint64_t value = 0; // digits shifted past 64 bits fall off
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '7'; ++i)
+        value = (value << 3) | static_cast<std::uint64_t>(text[i] - '0');
+    return static_cast<std::int64_t>(value);
+}
+
+PrefixedInteger read_prefixed(std::string_view text)
+{
+    PrefixedInteger out;
+    if (text.size() >= 2 && text[0] == '0') {
+        char p = lower(text[1]);
+        out.prefixed = true;
+        if (p == 'x')
+            out.value = read_hex(text);
+        else if (p == 'b')
+            out.value = read_binary(text);
+        else if (p == 'o')
+            out.value = read_octal(text.substr(2));
+        else
+            out.prefixed = false;
+        if (out.prefixed)
+            return out;
+    } else if (!text.empty() && text[0] == '&') {
+        char p = text.size() >= 2 ? lower(text[1]) : '\0';
+        if (p == 'h')
+            out.value = read_hex(text);
+        else if (p == 'b')
+            out.value = read_binary(text);
+        else
+            out.ok = false;
+        out.prefixed = out.ok;
+        return out;
+    }
+    out.value = atol64(text);
+    return out;
+}
+
+PrefixedInteger read_prefixed_narrow_hex(std::string_view text)
+{
+    PrefixedInteger out;
+    if (text.size() >= 2 && (text[0] == '0' || text[0] == '&')) {
+        char p = lower(text[1]);
+        bool amp = text[0] == '&';
+        if ((amp && p == 'h') || (!amp && p == 'x')) {
+            out.value = read_hex32(text);
+            out.prefixed = true;
+            return out;
+        }
+        if (p == 'b') {
+            out.value = read_binary(text);
+            out.prefixed = true;
+            return out;
+        }
+        if (!amp && text[1] == 'o') { // lower case only here
+            out.value = read_octal(text.substr(2));
+            out.prefixed = true;
+            return out;
+        }
+    }
+    if (!text.empty() && text[0] == '&') {
+        out.ok = false;
+        return out;
+    }
+    out.value = atol64(text);
+    return out;
+}
+
+bool is_float_literal(std::string_view text)
+{
+    size_t i = 0;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-'))
+        i = 1;
+    int points = 0;
+    int digits = 0;
+    for (; i < text.size(); ++i) {
+        if (is_digit(text[i]))
+            ++digits;
+        else if (text[i] == '.')
+            ++points;
+        else
+            return false;
+    }
+    return points == 1 && digits > 0;
+}
+
+bool starts_float_literal(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    char c = text[0];
+    return (is_digit(c) || c == '.' || c == '+' || c == '-') && is_float_literal(text);
+}
+
+bool is_strict_numeric(std::string_view text)
+{
+    size_t i = skip_space_or_tab(text);
+    if (i == text.size())
+        return false;
+    if (text[i] == '+' || text[i] == '-') {
+        ++i;
+        if (i == text.size() || !(is_digit(text[i]) || text[i] == '.'))
+            return false;
+    }
+    int points = 0;
+    int digits = 0;
+    for (; i < text.size(); ++i) {
+        if (is_digit(text[i]))
+            ++digits;
+        else if (text[i] == '.' && ++points <= 1)
+            continue;
+        else
+            return false;
+    }
+    return digits > 0;
+}
+
+bool is_loose_numeric(std::string_view text)
+{
+    int points = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '.') {
+            if (i > 0 && ++points > 1)
+                return false;
+        } else if (!is_digit(c) && c != '+' && c != '-') {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool is_integer_text(std::string_view text)
+{
+    size_t i = skip_space_or_tab(text);
+    if (i == text.size())
+        return false;
+    if (text[i] == '+' || text[i] == '-')
+        ++i;
+    if (i == text.size())
+        return false;
+    for (; i < text.size(); ++i)
+        if (!is_digit(text[i]))
+            return false;
+    return true;
+}
+
+bool is_hex_literal(std::string_view text)
+{
+    if (text.size() < 3 || text[0] != '0' || text[1] != 'x')
+        return false;
+    for (size_t i = 2; i < text.size(); ++i)
+        if (hex_digit(text[i]) < 0)
+            return false;
+    return true;
+}
+
+int classify_number(std::string_view text)
+{
+    size_t i = skip_space_or_tab(text);
+    size_t n = text.size();
+    if (i == n)
+        return 0;
+    if (text[i] == '+' || text[i] == '-')
+        ++i;
+    int points = 0;
+    if (i < n && text[i] == '.')
+        ++points, ++i;
+    if (i == n || !is_digit(text[i]))
+        return 0;
+    ++i;
+    bool prefixed = false;
+    if (i + 1 < n && is_radix_mark(text[i]) && is_digit(text[i + 1])) {
+        prefixed = true; // 0x19 is an integer; the rest must still be digits (0x1F is not a number)
+        ++i;
+    }
+    for (; i < n; ++i) {
+        if (text[i] == '.')
+            ++points;
+        else if (!is_digit(text[i]))
+            return 0;
+    }
+    return !prefixed && points == 1 ? 2 : 1;
+}
+
+size_t write_uint(char* out, std::uint64_t value)
+{
+    auto [end, error] = std::to_chars(out, out + 20, value);
+    (void)error;
+    return static_cast<size_t>(end - out);
+}
+
+size_t write_int(char* out, std::int64_t value)
+{
+    auto [end, error] = std::to_chars(out, out + 20, value);
+    (void)error;
+    return static_cast<size_t>(end - out);
+}
+
+NumberText format_int(std::int64_t value)
+{
+    NumberText out;
+    out.length = write_int(out.data, value);
+    return out;
+}
+
+NumberText format_uint(std::uint64_t value)
+{
+    NumberText out;
+    out.length = write_uint(out.data, value);
+    return out;
+}
+
+NumberText format_fixed(double value, int decimals)
+{
+    if (decimals < 0)
+        decimals = 6; // as printf takes a negative precision
+    if (!std::isfinite(value))
+        return nonfinite_text(value, decimals);
+    NumberText out;
+    auto [end, error]
+        = std::to_chars(out.data, out.data + sizeof out.data, value, std::chars_format::fixed, decimals);
+    if (error == std::errc()) {
+        out.length = std::min(static_cast<size_t>(end - out.data), NumberText::kCapacity);
+        return out;
+    }
+    // Too long for the buffer: the bounded formatter keeps the first characters.
+    std::string text(static_cast<size_t>(decimals) + 330, '\0');
+    auto [long_end, long_error]
+        = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, decimals);
+    (void)long_error;
+    out.length = std::min(static_cast<size_t>(long_end - text.data()), NumberText::kCapacity);
+    std::memcpy(out.data, text.data(), out.length);
+    return out;
+}
+
+NumberText format_exponent(double value)
+{
+    if (!std::isfinite(value))
+        return nonfinite_text(value, 6);
+    NumberText out;
+    auto [end, error]
+        = std::to_chars(out.data, out.data + sizeof out.data, value, std::chars_format::scientific, 6);
+    (void)error;
+    out.length = static_cast<size_t>(end - out.data);
+    return out;
+}
+
+} // namespace kesta

@@ -1,0 +1,78 @@
+#pragma once
+// The number rules every command shares: which texts are numbers, how they are read, and how
+// computed numbers are written back. Reading never fails and never allocates: unreadable text
+// reads as 0 (or 0.0). Writing goes into a small fixed buffer that the caller copies from.
+// The core variable tcl_precision is set at start-up but no formatting here reads it.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace kesta {
+
+// Decimal integer (the runtime's atol): leading white space, one optional sign, digits up to
+// the first other byte; no digits gives 0, and digits beyond the range wrap.
+std::int64_t atol64(std::string_view text);
+std::int32_t atol32(std::string_view text);
+// Decimal float (the runtime's atof): white space, sign, digits with an optional point, an
+// optional exponent; reading stops at the first byte that does not fit. No hex, inf or nan.
+double atof_rules(std::string_view text);
+
+// The prefixed-integer reader: "0x"/"&h" hexadecimal, "0b"/"&b" binary, "0o" octal, anything
+// else decimal by atol64 ("0123" is 123). A text that starts with '&' but with neither "&h"
+// nor "&b" is not a number: `ok` is false and the value 0.
+struct PrefixedInteger {
+    std::int64_t value = 0;
+    bool ok = true;
+    bool prefixed = false; // read through one of the prefixes
+};
+PrefixedInteger read_prefixed(std::string_view text);
+// The same, with an unknown '&' text reading as 0.
+inline std::int64_t read_prefixed_integer(std::string_view text) { return read_prefixed(text).value; }
+// The conversion commands' variant: the 32-bit hexadecimal reader for "0x"/"&h", and "0o"
+// recognised only in lower case.
+PrefixedInteger read_prefixed_narrow_hex(std::string_view text);
+
+// The three base readers. Hexadecimal: more than 16 digits give 0 (more than 8 for the 32-bit
+// variant, whose value is sign-extended). Binary: any byte other than 0 and 1 gives 0.
+std::int64_t read_hex(std::string_view text);
+std::int64_t read_hex32(std::string_view text);
+std::int64_t read_binary(std::string_view text);
+std::int64_t read_octal(std::string_view text);
+
+// The numeric tests.
+bool is_float_literal(std::string_view text); // [+-] digits with exactly one point: 1.5 -.5 3.
+// As the operator commands choose float mode: first byte a digit, '.', '+' or '-', and a float literal.
+bool starts_float_literal(std::string_view text);
+bool is_strict_numeric(std::string_view text); // leading blanks, sign, digits, at most one point
+bool is_loose_numeric(std::string_view text); // only digits, signs and points; "" passes
+bool is_integer_text(std::string_view text); // leading blanks, sign, at least one digit
+bool is_hex_literal(std::string_view text); // "0x" and at least one hexadecimal digit, nothing else
+// The relational operators' classifier: 0 not a number, 1 integer, 2 float.
+int classify_number(std::string_view text);
+
+// Number to text. A NumberText holds the written number until the caller copies it; like the
+// bounded formatter it stands for, it truncates a text longer than 41 characters.
+struct NumberText {
+    static constexpr size_t kCapacity = 41;
+    char data[64];
+    size_t length = 0;
+    std::string_view view() const { return { data, length }; }
+    operator std::string_view() const { return view(); }
+};
+
+// "%I64i" (and "%li", "%i": the same text for a value in range) and "%I64u".
+NumberText format_int(std::int64_t value);
+NumberText format_uint(std::uint64_t value);
+// "%.Nf": fixed point with exactly N decimals, trailing zeros kept ("%f" is 6, "%.0f" is 0).
+NumberText format_fixed(double value, int decimals);
+// "%e": d.dddddde+XX.
+NumberText format_exponent(double value);
+// Writes into a caller's buffer; returns the length. Used where a command writes several numbers.
+size_t write_int(char* out, std::int64_t value); // at most 20 bytes
+size_t write_uint(char* out, std::uint64_t value); // at most 20 bytes
+
+inline constexpr int kFixed15 = 15; // "%.15f" and "%15.15f" (the width never pads)
+inline constexpr int kFixedDefault = 6; // "%f"
+
+} // namespace kesta

@@ -1,0 +1,325 @@
+// The shared number rules: readers, numeric tests, and number-to-text formats.
+#include "core/numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using namespace std::literals;
+using kesta::NumberText;
+
+constexpr std::int64_t kMin64 = std::numeric_limits<std::int64_t>::min();
+constexpr std::int64_t kMax64 = std::numeric_limits<std::int64_t>::max();
+
+struct IntCase {
+    std::string_view text;
+    std::int64_t value;
+};
+
+TEST(NumberRules, Atol64)
+{
+    const IntCase cases[] = {
+        { "42", 42 },
+        { "  \t\n\r\v\f-17xyz", -17 },
+        { "+8", 8 },
+        { "", 0 },
+        { "abc", 0 },
+        { "- 5", 0 },
+        { "0x10", 0 },
+        { "0123", 123 },
+        { "1e5", 1 },
+        { "9223372036854775807", kMax64 },
+        { "-9223372036854775808", kMin64 },
+        { "9223372036854775808", kMin64 }, // wraps
+        { "18446744073709551617", 1 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kesta::atol64(c.text), c.value) << c.text;
+}
+
+TEST(NumberRules, Atol32)
+{
+    const IntCase cases[] = {
+        { "2147483647", 2147483647 },
+        { "2147483648", -2147483648LL },
+        { "-2147483648", -2147483648LL },
+        { "4294967297", 1 },
+        { " 12ab", 12 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kesta::atol32(c.text), c.value) << c.text;
+}
+
+TEST(NumberRules, Atof)
+{
+    struct {
+        std::string_view text;
+        double value;
+    } const cases[] = {
+        { "1.5", 1.5 },
+        { " -2.25abc", -2.25 },
+        { ".5", 0.5 },
+        { "3.", 3.0 },
+        { "1e3", 1000.0 },
+        { "1E-2", 0.01 },
+        { "1e", 1.0 },
+        { "1e+", 1.0 },
+        { "", 0.0 },
+        { ".", 0.0 },
+        { "abc", 0.0 },
+        { "0x10", 0.0 }, // no hexadecimal floats
+        { "inf", 0.0 },
+        { "nan", 0.0 },
+        { "+7", 7.0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kesta::atof_rules(c.text), c.value) << c.text;
+    EXPECT_TRUE(std::isinf(kesta::atof_rules("1e999")));
+    EXPECT_EQ(kesta::atof_rules("1e-999"), 0.0);
+}
+
+TEST(NumberRules, Prefixed)
+{
+    struct {
+        std::string_view text;
+        std::int64_t value;
+        bool ok;
+        bool prefixed;
+    } const cases[] = {
+        { "0x1f", 31, true, true },
+        { "0X1F", 31, true, true },
+        { "&h10", 16, true, true },
+        { "&H10", 16, true, true },
+        { "0b101", 5, true, true },
+        { "&B11", 3, true, true },
+        { "0o17", 15, true, true },
+        { "0O17", 15, true, true },
+        { "0123", 123, true, false },
+        { "-12", -12, true, false },
+        { " 7", 7, true, false }, // atol skips the blanks
+        { "abc", 0, true, false },
+        { "&x1", 0, false, false },
+        { "&", 0, false, false },
+        { "0x", 0, true, true },
+        { "0xffffffffffffffff", -1, true, true },
+        { "0x10000000000000000", 0, true, true }, // 17 digits
+        { "0x1fz", 31, true, true }, // reading stops at the first other byte
+        { "0b102", 0, true, true }, // any other byte spoils a binary text
+        { "0o19", 1, true, true },
+        { "1.9", 1, true, false },
+    };
+    for (const auto& c : cases) {
+        auto read = kesta::read_prefixed(c.text);
+        EXPECT_EQ(read.value, c.value) << c.text;
+        EXPECT_EQ(read.ok, c.ok) << c.text;
+        EXPECT_EQ(read.prefixed, c.prefixed) << c.text;
+    }
+    EXPECT_EQ(kesta::read_prefixed_integer("&q"), 0);
+}
+
+TEST(NumberRules, NarrowHexVariant)
+{
+    const IntCase cases[] = {
+        { "0xffffffff", -1 }, // sign-extended
+        { "0x7fffffff", 2147483647 },
+        { "&h80000000", -2147483648LL },
+        { "0x100000000", 0 }, // more than 8 digits
+        { "0o17", 15 },
+        { "0O17", 0 }, // upper-case O is not a prefix here
+        { "0b11", 3 },
+        { "99", 99 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kesta::read_prefixed_narrow_hex(c.text).value, c.value) << c.text;
+    EXPECT_FALSE(kesta::read_prefixed_narrow_hex("&z").ok);
+}
+
+TEST(NumberRules, BaseReaders)
+{
+    EXPECT_EQ(kesta::read_hex(" \t0xff"), 255);
+    EXPECT_EQ(kesta::read_hex("ff"), 255);
+    EXPECT_EQ(kesta::read_hex("8000000000000000"), kMin64);
+    EXPECT_EQ(kesta::read_binary(""), 0);
+    EXPECT_EQ(kesta::read_binary("0b"), 0);
+    EXPECT_EQ(kesta::read_binary("1111"), 15);
+    EXPECT_EQ(kesta::read_binary(std::string(64, '1')), -1);
+    EXPECT_EQ(kesta::read_octal("  777"), 511);
+    EXPECT_EQ(kesta::read_octal("0o"), 0);
+    EXPECT_EQ(kesta::read_octal("x"), 0);
+    EXPECT_EQ(kesta::read_octal("1777777777777777777777"), -1); // 22 digits: the top one loses bits
+}
+
+struct TestCase {
+    std::string_view text;
+    bool passes;
+};
+
+TEST(NumericTests, FloatLiteral)
+{
+    const TestCase cases[] = {
+        { "1.5", true },
+        { "-.5", true },
+        { "3.", true },
+        { "+0.0", true },
+        { "1", false },
+        { "1e5", false },
+        { "1.2.3", false },
+        { ".", false },
+        { "-.", false },
+        { " 1.5", false },
+        { "1.5 ", false },
+        { "", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kesta::is_float_literal(c.text), c.passes) << c.text;
+    EXPECT_TRUE(kesta::starts_float_literal("2.5"));
+    EXPECT_FALSE(kesta::starts_float_literal(""));
+}
+
+TEST(NumericTests, Strict)
+{
+    const TestCase cases[] = {
+        { "12", true },
+        { "  -1.5", true },
+        { "+.5", true },
+        { "5.", true },
+        { "", false },
+        { "  ", false },
+        { "-", false },
+        { "+-1", false },
+        { "1-", false },
+        { "1.2.3", false },
+        { ".", false },
+        { "1 ", false },
+        { "0x10", false },
+        { "abc", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kesta::is_strict_numeric(c.text), c.passes) << c.text;
+}
+
+TEST(NumericTests, Loose)
+{
+    const TestCase cases[] = {
+        { "", true },
+        { "1-2", true },
+        { "+-", true },
+        { "1.2.3", false }, // two points after the first byte
+        { ".1.", true },
+        { "..1", true }, // the first byte's point is not counted
+        { "1.5", true },
+        { "abc", false },
+        { "1 ", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kesta::is_loose_numeric(c.text), c.passes) << c.text;
+}
+
+TEST(NumericTests, Integer)
+{
+    const TestCase cases[] = {
+        { "0", true },
+        { " \t-12", true },
+        { "+3", true },
+        { "", false },
+        { "-", false },
+        { "1.0", false },
+        { "1 ", false },
+        { "1-", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kesta::is_integer_text(c.text), c.passes) << c.text;
+}
+
+TEST(NumericTests, HexLiteral)
+{
+    const TestCase cases[] = {
+        { "0x1F", true },
+        { "0xff", true },
+        { "0x", false },
+        { "0X1F", false },
+        { "0x1g", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kesta::is_hex_literal(c.text), c.passes) << c.text;
+}
+
+TEST(NumericTests, Classifier)
+{
+    struct {
+        std::string_view text;
+        int kind;
+    } const cases[] = {
+        { "10", 1 },
+        { "10.0", 2 },
+        { ".5", 2 },
+        { "-.5", 2 },
+        { "1.", 2 },
+        { "1.2.3", 1 },
+        { "0x19", 1 },
+        { "0x1F", 0 },
+        { "0b101", 1 },
+        { "2r101", 1 },
+        { "0x", 0 },
+        { "  7", 1 },
+        { "7 ", 0 },
+        { "", 0 },
+        { "-", 0 },
+        { ".", 0 },
+        { "abc", 0 },
+        { "{}", 0 },
+        { "1e5", 0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kesta::classify_number(c.text), c.kind) << c.text;
+}
+
+TEST(NumberText, Integers)
+{
+    EXPECT_EQ(kesta::format_int(0).view(), "0");
+    EXPECT_EQ(kesta::format_int(kMin64).view(), "-9223372036854775808");
+    EXPECT_EQ(kesta::format_int(kMax64).view(), "9223372036854775807");
+    EXPECT_EQ(kesta::format_uint(std::numeric_limits<std::uint64_t>::max()).view(), "18446744073709551615");
+}
+
+TEST(NumberText, Floats)
+{
+    struct {
+        double value;
+        int decimals;
+        std::string_view text;
+    } const cases[] = {
+        { 3.5, 15, "3.500000000000000" }, { 1.4142135623730951, 15, "1.414213562373095" },
+        { 2.5, 6, "2.500000" }, { -0.0, 6, "-0.000000" }, { 2.5, 0, "2" }, // halves to even, as printf
+        { 3.5, 0, "4" }, { 1e20, 15, "100000000000000000000.000000000000000" },
+        { 1e30, 15, "1000000000000000019884624838656.000000000" }, // cut to 41 characters
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kesta::format_fixed(c.value, c.decimals).view(), c.text) << c.text;
+    EXPECT_EQ(kesta::format_fixed(1e300, 15).view().size(), NumberText::kCapacity);
+    EXPECT_EQ(kesta::format_fixed(1.0, 400).view(), "1." + std::string(39, '0'));
+}
+
+TEST(NumberText, NonFinite)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(kesta::format_fixed(inf, 15).view(), "1.#INF00000000000");
+    EXPECT_EQ(kesta::format_fixed(-inf, 6).view(), "-1.#INF00");
+    EXPECT_EQ(
+        kesta::format_fixed(-std::numeric_limits<double>::quiet_NaN(), 15).view(), "-1.#IND00000000000");
+}
+
+TEST(NumberText, Exponent)
+{
+    EXPECT_EQ(kesta::format_exponent(1234.5).view(), "1.234500e+03");
+    EXPECT_EQ(kesta::format_exponent(0.0).view(), "0.000000e+00");
+    EXPECT_EQ(kesta::format_exponent(-1e-300).view(), "-1.000000e-300");
+}
+
+} // namespace
