@@ -1,6 +1,7 @@
 #include "incw/hash_table.h"
 
 #include "incw/console.h"
+#include "platform/terminal.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -43,6 +44,13 @@ namespace {
     unsigned long address_of(const void* pointer)
     {
         return static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(pointer));
+    }
+
+    // Only a key typed at a terminal interrupts a dump: piped input is the script's, and its end
+    // would read as an endless Escape.
+    bool escape_pressed()
+    {
+        return platform::stdin_is_terminal() && key_waiting() && read_key() == kKeyEscape;
     }
 
     void print_rule()
@@ -449,7 +457,7 @@ void hash_table::dump(int limit, bool html, bool brief) const
     int end = (limit > 0 && limit < m_size) ? limit : m_size;
     long used = 0;
     for (int i = 0; i < end; ++i) {
-        if (key_waiting() && read_key() == kKeyEscape)
+        if (escape_pressed())
             break;
         hash_node* root = m_table[i];
         if (!root || root->chain_count <= 0)

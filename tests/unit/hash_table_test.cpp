@@ -1,38 +1,40 @@
 #include "incw/hash_table.h"
 
+#include "incw/console.h"
+#include "platform/terminal.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdio>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
 using kesta::hash_table;
 
 namespace {
 
-// Runs f with standard output sent to a temporary file and returns what it printed.
+// No key is ever waiting, so a dump always runs to its end.
+class NoKeys : public kesta::platform::KeyInput {
+public:
+    int read(int) override { return -1; }
+};
+
+// Runs f on a console of its own and returns what it printed.
 std::string capture_output(const std::function<void()>& f)
 {
-    std::fflush(stdout);
-    char path[] = "/tmp/hash_table_testXXXXXX";
-    int fd = mkstemp(path);
-    EXPECT_GE(fd, 0);
-    int saved = dup(STDOUT_FILENO);
-    dup2(fd, STDOUT_FILENO);
+    std::string text;
+    kesta::ConsoleTarget target;
+    target.width = 200;
+    target.sink = [&text](std::string_view bytes) {
+        text += bytes;
+        return true;
+    };
+    target.keys = std::make_unique<NoKeys>();
+    kesta::console_attach(std::move(target));
     f();
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    close(fd);
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::remove(path);
-    return text.str();
+    kesta::console_flush();
+    kesta::console_detach();
+    return text;
 }
 
 // Replaces every non-zero "0x" hex number by 0xADDR, since addresses differ from run to run.

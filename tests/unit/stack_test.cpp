@@ -1,11 +1,10 @@
 #include "incw/stack.h"
 
+#include "incw/console.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
+#include <string>
 
 using kesta::PairList;
 using kesta::PairValue;
@@ -67,21 +66,17 @@ TEST(Stack, UnusableBelowCapacityOne)
 TEST(Stack, OverflowWarningOnlyWhenVerbose)
 {
     auto capture = [](Stack& stack) {
-        std::fflush(stdout);
-        char path[] = "/tmp/stack_testXXXXXX";
-        int fd = mkstemp(path);
-        int saved = dup(STDOUT_FILENO);
-        dup2(fd, STDOUT_FILENO);
+        std::string text;
+        kesta::ConsoleTarget target;
+        target.sink = [&text](std::string_view bytes) {
+            text += bytes;
+            return true;
+        };
+        kesta::console_attach(std::move(target));
         stack.pushstr("extra");
-        std::fflush(stdout);
-        dup2(saved, STDOUT_FILENO);
-        close(saved);
-        close(fd);
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::remove(path);
-        return text.str();
+        kesta::console_flush();
+        kesta::console_detach();
+        return text;
     };
     Stack stack(1, true);
     stack.pushstr("only");
