@@ -9,6 +9,18 @@ namespace {
 const CommandFamily* const kFamilies[] = {
     &kVariableCommands,
     &kProcedureCommands,
+    &kInterpCommands,
+    &kErrorCommands,
+    &kArrayCommands,
+    &kExpressionCommands,
+    &kArithCommands,
+    &kNumericCommands,
+    &kDateCommands,
+    &kControlCommands,
+    &kListCommands,
+    &kStringCommands,
+    &kOutputCommands,
+    &kConsoleCommands,
 };
 
 } // namespace

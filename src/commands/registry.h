@@ -12,5 +12,17 @@ using CommandFamily = std::span<const CommandEntry>;
 // Defined in src/commands/<family>.cpp, one per family.
 extern const CommandFamily kVariableCommands;
 extern const CommandFamily kProcedureCommands;
+extern const CommandFamily kInterpCommands;
+extern const CommandFamily kErrorCommands;
+extern const CommandFamily kArrayCommands;
+extern const CommandFamily kExpressionCommands;
+extern const CommandFamily kArithCommands;
+extern const CommandFamily kNumericCommands;
+extern const CommandFamily kDateCommands;
+extern const CommandFamily kControlCommands;
+extern const CommandFamily kListCommands;
+extern const CommandFamily kStringCommands;
+extern const CommandFamily kOutputCommands;
+extern const CommandFamily kConsoleCommands;
 
 } // namespace kesta
