@@ -1,0 +1,279 @@
+// Raising and trapping errors: catch, try, error, die, assert, on, and the OS error number.
+
+#include "commands/registry.h"
+#include "incw/console.h"
+#include "platform/system.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace kesta {
+
+namespace {
+
+// Sets the quiet flag around one evaluation.
+int eval_quietly(Interp* interp, std::string_view script, bool quiet)
+{
+    ProcessState& ps = process();
+    if (quiet)
+        ps.quiet = 1;
+    int code = hadroEval(interp, script);
+    if (quiet)
+        ps.quiet = 0;
+    return code;
+}
+
+void reset_error_variables(Interp* interp)
+{
+    set_var(interp, "::errorInfo", "");
+    set_var(interp, "::errorCode", "0");
+    set_var(interp, "::errorLine", "0");
+}
+
+int kestaCommandCatch(Interp* interp, int argc, char** argv, void*)
+{
+    if (argc < 2)
+        return wrong_args(interp, argc, argv);
+    const char* variable = nullptr;
+    bool quiet = false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "-quiet")
+            quiet = true;
+        else if (!variable)
+            variable = argv[i];
+    }
+    if (variable)
+        set_var(interp, variable, "");
+    if (process().interp == interp)
+        reset_error_variables(interp);
+    std::string script = argv[1];
+    int code = eval_quietly(interp, script, quiet);
+    std::string result = interp->result;
+    if (code != Ok) {
+        std::string message = result;
+        if (code == Error || code == Stop) {
+            // A failure reported through the error report leaves its text in ::errorMsg.
+            if (message.empty()) {
+                Var* error_message = kestaGetVar(interp, "::errorMsg");
+                message = error_message ? std::string(var_value(interp, error_message))
+                                        : std::string("catch: Exception accessing errorMsg");
+            }
+            set_var(interp, "::errorMsg", message);
+        }
+        if (variable)
+            set_var(interp, variable, message);
+    } else if (variable && !result.empty()) {
+        set_var(interp, variable, result);
+    }
+    set_result_int(interp, code);
+    return Ok;
+}
+
+int kestaCommandError(Interp* interp, int argc, char** argv, void*)
+{
+    if (argc < 2 || argc > 5)
+        return wrong_args(interp, argc, argv);
+    int code = Error;
+    set_var(interp, "::errorMsg", argv[1]);
+    if (argc > 2)
+        set_var(interp, "::errorInfo", argv[2]);
+    if (argc > 3) {
+        set_var(interp, "::errorCode", argv[3]);
+        std::string_view text = argv[3];
+        int number = 0;
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (error == std::errc() && end == text.data() + text.size())
+            code = number;
+    }
+    if (argc > 4)
+        set_var(interp, "::errorLine", argv[4]);
+    interp->result.clear();
+    return code;
+}
+
+int kestaCommandDie(Interp* interp, int argc, char** argv, void*)
+{
+    if (argc >= 2 && std::string_view(argv[1]) != "-code") {
+        std::string message = unescape(argv[1]);
+        console_printf("%s\n", message.c_str());
+        reset_colour();
+    }
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string_view(argv[i]) == "-code")
+            set_result(interp, argv[i + 1]);
+    return Exit;
+}
+
+int kestaCommandTry(Interp* interp, int argc, char** argv, void*)
+{
+    if (argc < 4)
+        return wrong_args(interp, argc, argv);
+    if (std::string_view(argv[2]) != "catch")
+        return report_error(interp, "%s: Error: Syntax is: try {code} catch {code}\n", argv[0]);
+    bool quiet = false;
+    for (int i = 4; i < argc; ++i)
+        if (std::string_view(argv[i]) == "-quiet")
+            quiet = true;
+    reset_error_variables(interp);
+    std::string body = argv[1];
+    std::string handler = argv[3];
+    int code = eval_quietly(interp, body, quiet);
+    if (code != Error && code != Stop)
+        return code;
+    return eval_quietly(interp, handler, quiet);
+}
+
+void print_coloured(int colour, const std::string& text)
+{
+    set_text_attr(colour);
+    console_write(text);
+    reset_colour();
+}
+
+int kestaCommandAssert(Interp* interp, int argc, char** argv, void*)
+{
+    ProcessState& ps = process();
+    if (ps.ndebug)
+        return Ok;
+    if (argc < 2)
+        return wrong_args(interp, argc, argv);
+    std::string name = "_";
+    long line = -1;
+    bool verbose = false, crlf = false, trace = false, unescaping = false;
+    std::string value = argv[1];
+    std::string test;
+    bool have_test = false;
+    for (int i = 2; i < argc; ++i) {
+        std::string_view word = argv[i];
+        if (word == "-var" && i + 1 < argc)
+            name = argv[++i];
+        else if (word == "-line" && i + 1 < argc)
+            line = std::strtol(argv[++i], nullptr, 10);
+        else if (word == "-v")
+            verbose = true;
+        else if (word == "-crlf")
+            crlf = true;
+        else if (word == "-trace")
+            trace = true;
+        else if (word == "-unescape")
+            unescaping = true;
+        else if (i == 2) {
+            test = word;
+            have_test = true;
+        }
+    }
+    if (!have_test)
+        test = "!= $_ 0";
+    if (unescaping)
+        unescape_in_place(value);
+    if (trace) {
+        console_printf("assert trace: lvalue '%.40s'...\n", value.c_str());
+        console_printf("assert trace: setting var '%.40s'... to lvalue\n", name.c_str());
+    }
+    if (interp->frame->variables.find(name))
+        return report_error(interp, "%s: Local variable '%s' already exists\n", argv[0], name.c_str());
+    if (set_var(interp, name, value) != 0)
+        return report_error(interp, "%s: Failed to set local variable '%s'\n", argv[0], name.c_str());
+    if (unescaping)
+        unescape_in_place(test);
+    if (trace)
+        console_printf("assert trace: rvalue: '%.40s'...\n", test.c_str());
+    int code = hadroEval(interp, test);
+    std::string result = interp->result;
+    Var* temporary = interp->frame->variables.find(name);
+    bool removed = temporary && interp->frame->variables.remove(temporary);
+    if (crlf)
+        console_write("\n");
+    if (code != Ok) {
+        if (!removed)
+            report_error(interp, "assert: Failed to unset temporary variable '%s'\n", name.c_str());
+        std::string message = "assert: Failed to evaluate '" + test + "'";
+        if (line >= 0)
+            message += " at line " + std::to_string(line);
+        message += "\n";
+        return report_error_text(interp, message);
+    }
+    if (!removed)
+        return report_error(interp, "assert: Failed to unset temporary var '%s'\n", name.c_str());
+    if (result == "1") {
+        if (verbose) {
+            std::string text = "assert: ";
+            if (line >= 0)
+                text += "Line " + std::to_string(line) + ": ";
+            text += "PASS '" + test + "'\r\n";
+            print_coloured(0x0A, text);
+        }
+        set_result(interp, "1");
+        return Ok;
+    }
+    std::string text = std::string(argv[0]) + ": ";
+    if (line >= 0)
+        text += "Line " + std::to_string(line) + ": ";
+    text += "Assertion failed: '" + value + "' != '" + test + "'\n";
+    print_coloured(0x0C, text);
+    set_var(interp, "::errorMsg", text.substr(0, text.size() - 1));
+    return Error;
+}
+
+int kestaCommandOn(Interp* interp, int argc, char** argv, void*)
+{
+    if (argc < 3)
+        return wrong_args(interp, argc, argv);
+    long index = std::strtol(argv[1], nullptr, 10);
+    if (index < 1)
+        index = 1;
+    long position = index + 1;
+    const char* script = nullptr;
+    if (position < argc) {
+        script = argv[position];
+        if (std::string_view(script) == "-default")
+            script = position + 1 < argc ? argv[position + 1] : "";
+    } else {
+        for (int i = 2; i + 1 < argc; ++i)
+            if (std::string_view(argv[i]) == "-default")
+                script = argv[i + 1];
+        if (!script)
+            return report_error(interp, "%s: Jump %s out of range (%i case) and no default case was found\n", argv[0],
+                                argv[1], argc - 1);
+    }
+    set_var(interp, "this", argv[1]);
+    std::string body = script;
+    if (body.empty()) {
+        interp->result.clear();
+        return Ok;
+    }
+    return hadroEval(interp, body);
+}
+
+int kestaCommandGetWinError(Interp* interp, int argc, char** argv, void*)
+{
+    if (argc != 1)
+        return wrong_args(interp, argc, argv);
+    set_result_int(interp, platform::last_error());
+    return Ok;
+}
+
+int kestaCommandWinError(Interp* interp, int argc, char** argv, void*)
+{
+    if (argc != 2 || std::string_view(argv[1]) != "clear")
+        return wrong_args(interp, argc, argv);
+    platform::set_last_error(0);
+    return Ok;
+}
+
+const CommandEntry kEntries[] = {
+    { "catch", kestaCommandCatch },
+    { "die", kestaCommandDie },
+    { "error", kestaCommandError },
+    { "assert", kestaCommandAssert },
+    { "get_win_error", kestaCommandGetWinError },
+    { "on", kestaCommandOn },
+    { "try", kestaCommandTry },
+    { "win_error", kestaCommandWinError },
+};
+
+} // namespace
+
+extern const CommandFamily kErrorCommands { kEntries };
+
+} // namespace kesta
