@@ -6,6 +6,7 @@
 #include "core/parser.h"
 #include "incw/console.h"
 #include "incw/hash_table.h"
+#include "platform/system.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -417,10 +418,36 @@ int run_command(Interp* interp, WordList& w, bool& proceed)
 
 } // namespace
 
+namespace {
+int evaluate(Interp* interp, std::string_view text, int substitute_only, int keep_variables);
+} // namespace
+
 int hadroEval(Interp* interp, std::string_view text, int substitute_only, int keep_variables)
 {
     if (text.empty())
         return Ok;
+    if (process().eval_depth > 0)
+        return evaluate(interp, text, substitute_only, keep_variables);
+    // The outermost evaluation guards the rest: an exception (allocation failure or a C++
+    // exception from a handler) is reported once, the nesting state reset, and passed on.
+    try {
+        return evaluate(interp, text, substitute_only, keep_variables);
+    } catch (...) {
+        ProcessState& ps = process();
+        console_printf("Exception in hadroEval after line %li (WinError:%li)\r\n", ps.source_line,
+                       static_cast<long>(platform::last_error()));
+        console_flush();
+        ps.depth = 0;
+        ps.stack_trace.clear();
+        interp->frame = interp->global_frame.get();
+        throw;
+    }
+}
+
+namespace {
+
+int evaluate(Interp* interp, std::string_view text, int substitute_only, int keep_variables)
+{
     ProcessState& ps = process();
     if (ps.eval_depth >= kMaxEvalDepth)
         return report_error(interp, "eval: Nesting too deep (more than %d levels)\n", kMaxEvalDepth);
@@ -541,6 +568,8 @@ int hadroEval(Interp* interp, std::string_view text, int substitute_only, int ke
     w.count = 0;
     return last_code;
 }
+
+} // namespace
 
 int eval_in_frame(Interp* interp, CallFrame* frame, std::string_view text)
 {

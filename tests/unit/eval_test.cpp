@@ -139,3 +139,23 @@ TEST(Eval, CommandTableOrder)
 }
 
 } // namespace
+
+namespace {
+
+int throwing_handler(Interp*, int, char**, void*) { throw std::bad_alloc(); }
+
+TEST(Eval, ExceptionsAreReportedOnceAndPassedOn)
+{
+    TestInterp t;
+    register_command(&t.interp, "boom", throwing_handler);
+    ::testing::internal::CaptureStdout();
+    EXPECT_THROW(hadroEval(&t.interp, "proc f {} {boom}; proc g {} {f}; g"), std::bad_alloc);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("Exception in hadroEval after line"), 0u) << out;
+    EXPECT_EQ(out.find("Exception", 1), std::string::npos) << out;
+    // The interpreter is usable again at the top level.
+    EXPECT_EQ(t.eval("level"), Ok);
+    EXPECT_EQ(t.result(), "0");
+}
+
+} // namespace
