@@ -2,6 +2,7 @@
 
 #include "commands/registry.h"
 #include "core/lists.h"
+#include "expression/expression.h"
 #include "incw/console.h"
 #include "incw/strings.h"
 
@@ -264,6 +265,19 @@ int kestaCommandProcs(Interp* interp, int argc, char** argv, void*) { return lis
 
 int kestaCommandCommands(Interp* interp, int argc, char** argv, void*) { return list_commands(interp, argc, argv, false); }
 
+int kestaCommandFunctions(Interp* interp, int argc, char** argv, void*)
+{
+    if (argc != 1)
+        return wrong_args(interp, argc, argv);
+    std::string out;
+    for (size_t i = 0; const char* name = function_name(i); ++i) {
+        out += name;
+        out += ' ';
+    }
+    set_result(interp, out);
+    return Ok;
+}
+
 int kestaCommandIsProc(Interp* interp, int argc, char** argv, void*)
 {
     if (argc != 2)
@@ -306,6 +320,7 @@ const CommandEntry kEntries[] = {
     { "rename", kestaCommandRename },
     { "call", kestaCommandCall },
     { "clearprocs", kestaCommandClearProcs },
+    { "functions", kestaCommandFunctions },
     { "gosub", kestaCommandGosub },
     { "sub", kestaCommandSub },
     { "K", kestaCommandK },

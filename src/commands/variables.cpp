@@ -2,6 +2,7 @@
 
 #include "commands/registry.h"
 #include "core/lists.h"
+#include "expression/expression.h"
 #include "incw/console.h"
 #include "incw/hash_table.h"
 #include "incw/strings.h"
@@ -88,7 +89,7 @@ int kestaCommandDefined(Interp* interp, int argc, char** argv, void*)
     } else if (command) {
         defined = kestaGetCommand(interp, name) != nullptr;
     } else if (function) {
-        defined = process().function_exists && process().function_exists(name);
+        defined = is_function_name(name);
     } else {
         defined = kestaGetVar(interp, name) != nullptr;
         if (!defined && name.find('(') != std::string_view::npos)

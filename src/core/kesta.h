@@ -213,14 +213,15 @@ struct ProcessState {
     int step_mode = 0;
     int profiling = 0;
     std::string exe_name;
+    int ndebug = 0; // set by the preprocessor's "#define ndebug": `assert` does nothing
     int exit_status = 0; // the code given to `exit`, read when the Exit code reaches the top
+    int source_flag = 0; // above 0 while `source` or `load` runs a script file; `stop` then ends it as `exit`
     // Hooks that later subsystems fill in (the debugger's step prompt, profiling).
     int (*step_hook)(Interp*, int argc, char** argv) = nullptr;
     void (*profile_begin)(std::string_view name) = nullptr;
     void (*profile_end)(std::string_view name) = nullptr;
-    // The expression engine's function library, for `defined -funct` and `functions`.
-    bool (*function_exists)(std::string_view name) = nullptr;
     int constant_folding = 1; // the expression decomposer folds constant prefix text; `explain` turns it off
+    std::string prompt_format = "$u@$h$s$k$g"; // the interactive shell's prompt; `prompt` sets it
 };
 
 ProcessState& process();
