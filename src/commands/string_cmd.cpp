@@ -286,27 +286,25 @@ int kestaCommandString(Interp* interp, int argc, char** argv, void*)
         return wrong_args(interp, argc, argv);
 
     std::string_view value = argv[2];
-    std::string_view var_name;
     bool last_is_var = std::string_view(argv[argc - 1]) == "-var";
+    bool use_var = false;
+    std::string_view var_name = argv[2];
     switch (found->form) {
     case VarForm::FirstWord:
-        if (value == "-var" && argc >= 4)
-            var_name = argv[3];
+        use_var = value == "-var";
+        var_name = argc >= 4 ? argv[3] : "";
         break;
     case VarForm::LastWord4:
-        if (argc >= 4 && last_is_var)
-            var_name = argv[2];
+        use_var = argc >= 4 && last_is_var;
         break;
     case VarForm::LastWord5:
-        if (argc >= 5 && last_is_var)
-            var_name = argv[2];
+        use_var = argc >= 5 && last_is_var;
         break;
     case VarForm::None:
         break;
     }
-    Var* var = nullptr;
-    if (!var_name.empty() || (found->form == VarForm::FirstWord && value == "-var")) {
-        var = var_name.empty() ? nullptr : kestaGetVar(interp, var_name);
+    if (use_var) {
+        Var* var = var_name.empty() ? nullptr : kestaGetVar(interp, var_name);
         if (!var || var->type != VarAuto)
             return invalid_argument(interp, argv);
         std::string copy(var_value(interp, var)); // the handler may replace the value it reads
