@@ -1,0 +1,303 @@
+// The function library of infix expressions: sqrt(2), max($a, 10), round(x, 2) and the rest.
+// Arguments are expressions themselves; the library decides by the number of arguments
+// written, not by the table's arity.
+
+#include "core/numbers.h"
+#include "core/random.h"
+#include "expression/expression.h"
+#include "expression/internal.h"
+#include "incw/console.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace kesta {
+
+using namespace expression_detail;
+
+bool evaluate_at_depth(Interp* interp, const Groups& groups, size_t begin, size_t end, std::string& value,
+    int& error_code, int depth);
+
+namespace {
+
+constexpr double kDegreesPerRadian = 57.29577951471995;
+
+bool diagnostics_shown()
+{
+    const ProcessState& ps = process();
+    return ps.step_mode || ps.debug || ps.options.verbose;
+}
+
+std::string real(double value) { return std::string(format_fixed(value, kFixed15).view()); }
+std::string integer(std::int64_t value) { return std::string(format_int(value).view()); }
+
+// A double to a 64-bit integer as the processor's truncating conversion does it: values out of
+// range (and NaN) give the most negative value instead of undefined behaviour.
+std::int64_t truncate_to_int64(double value)
+{
+    if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0))
+        return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(value);
+}
+
+// Rounding halves away from zero, as the `round` command does.
+double round_places(double x, int places)
+{
+    if (x == 0.0)
+        return 0.0;
+    double scale = places > 0 ? std::pow(10.0, places) : 1.0;
+    double scaled = x * scale;
+    if (!std::isfinite(scaled))
+        return x; // too many places to scale: the value is as precise as it gets
+    double whole = 0.0;
+    double fraction = std::modf(scaled, &whole);
+    if (x >= 0.0)
+        return (fraction >= 0.5 ? whole + 1.0 : whole) / scale;
+    return (fraction <= -0.5 ? whole - 1.0 : whole) / scale;
+}
+
+// Fibonacci numbers by doubling, in logarithmic time; exact up to fib(93), which is as far
+// as 64 bits go; beyond that the value wraps.
+std::uint64_t fibonacci(std::uint32_t n)
+{
+    std::uint64_t a = 0; // F(k)
+    std::uint64_t b = 1; // F(k + 1)
+    for (int bit = 31; bit >= 0; --bit) {
+        std::uint64_t c = a * (2 * b - a); // F(2k)
+        std::uint64_t d = a * a + b * b; // F(2k + 1)
+        if ((n >> bit) & 1U) {
+            a = d;
+            b = c + d;
+        } else {
+            a = c;
+            b = d;
+        }
+    }
+    return a;
+}
+
+bool domain_error(Interp* interp, std::string_view name, std::string_view argument)
+{
+    std::string n(name);
+    std::string a(argument);
+    report_error(interp, "%s(%s): Domain error\n", n.c_str(), a.c_str());
+    return false;
+}
+
+bool no_arguments(Interp* interp, std::string_view name, std::string& value)
+{
+    (void)interp;
+    if (name == "rand") {
+        value = real(static_cast<double>(random_in_range(0, 2147483647)) * (1.0 / 2147483648.0));
+        return true;
+    }
+    value = real(0.0);
+    return true;
+}
+
+bool one_argument(Interp* interp, std::string_view name, std::string_view written, std::string_view argument,
+    std::string& value)
+{
+    double x = atof_rules(argument);
+    if (name == "abs") {
+        value = real(std::fabs(x));
+    } else if (name == "bool") {
+        bool truth;
+        if (!is_strict_numeric(argument)) {
+            std::string lowered;
+            for (char c : argument)
+                lowered += lower(c);
+            truth = lowered == "true";
+        } else {
+            truth = atol32(argument) != 0;
+        }
+        value = integer(truth ? 1 : 0);
+    } else if (name == "srand") {
+        runtime_srand(static_cast<std::uint32_t>(atol32(argument))); // 0 seeds from the clock
+        value = integer(0);
+    } else if (name == "incr" || name == "decr") {
+        std::uint64_t v = static_cast<std::uint64_t>(atol64(argument));
+        v = name == "incr" ? v + 1 : v - 1; // wraps
+        value = integer(static_cast<std::int64_t>(v));
+    } else if (name == "int" || name == "wide") {
+        value = integer(x >= 0.0 ? atol64(argument) : truncate_to_int64(std::floor(x)));
+    } else if (name == "acos" || name == "asin") {
+        if (x < -1.0 || x > 1.0)
+            return domain_error(interp, written, argument);
+        value = real(name == "acos" ? std::acos(x) : std::asin(x));
+    } else if (name == "atan") {
+        value = real(std::atan(x));
+    } else if (name == "ceil") {
+        value = real(std::ceil(x));
+    } else if (name == "cos") {
+        value = real(std::cos(x));
+    } else if (name == "cosh") {
+        value = real(std::cosh(x));
+    } else if (name == "exp") {
+        value = real(std::exp(x));
+    } else if (name == "floor") {
+        value = real(std::floor(x));
+    } else if (name == "sin") {
+        value = real(std::sin(x));
+    } else if (name == "sinh") {
+        value = real(std::sinh(x));
+    } else if (name == "tan") {
+        value = real(std::tan(x));
+    } else if (name == "tanh") {
+        value = real(std::tanh(x));
+    } else if (name == "double") {
+        value = real(x);
+    } else if (name == "fix") {
+        value = integer(truncate_to_int64(x));
+    } else if (name == "fib") {
+        std::int32_t n = atol32(argument);
+        value = integer(n < 0 ? 0 : static_cast<std::int64_t>(fibonacci(static_cast<std::uint32_t>(n))));
+    } else if (name == "fraction") {
+        value = real(x - std::trunc(x));
+    } else if (name == "integral") {
+        value = integer(atol32(argument));
+    } else if (name == "round") {
+        value = std::string(format_fixed(round_places(x, 0), 0).view());
+    } else if (name == "log" || name == "log10") {
+        if (x < 0.0)
+            return domain_error(interp, written, argument);
+        value = real(name == "log" ? std::log(x) : std::log10(x));
+    } else if (name == "sqr") {
+        value = real(x * x);
+    } else if (name == "sqrt") {
+        if (x < 0.0)
+            return domain_error(interp, written, argument);
+        value = real(std::sqrt(x));
+    } else if (name == "sgn") {
+        value = integer(x > 0.0 ? 1 : x < 0.0 ? -1 : 0);
+    } else if (name == "degrees") {
+        value = real(x * kDegreesPerRadian);
+    } else {
+        std::string w(written);
+        report_error(interp, "function: Error, wrong # of args (%li) for '%s'\n", 1L, w.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool two_arguments(Interp* interp, std::string_view name, std::string_view written, std::string_view first,
+    std::string_view second, std::string& value)
+{
+    double a = atof_rules(first);
+    double b = atof_rules(second);
+    if (name == "div") {
+        value = real(b == 0.0 ? 0.0 : a / b);
+    } else if (name == "mul") {
+        value = real(a * b);
+    } else if (name == "fmod") {
+        value = real(std::fmod(a, b));
+    } else if (name == "hypot") {
+        value = real(std::hypot(a, b));
+    } else if (name == "max") {
+        value = real(a <= b ? b : a);
+    } else if (name == "min") {
+        value = real(b <= a ? b : a);
+    } else if (name == "pow") {
+        if (b > 1000.0) {
+            std::string f(first);
+            std::string s(second);
+            report_error(interp, "Error: RValue overflow - pow(%s,%s)\n", f.c_str(), s.c_str());
+            return false;
+        }
+        value = real(std::pow(a, b));
+    } else if (name == "round") {
+        std::int32_t places = atol32(second);
+        int written_places = places < 0 ? 0 : places > 400 ? 400 : places;
+        value = std::string(format_fixed(round_places(a, places), written_places).view());
+    } else if (name == "rnd") {
+        std::int32_t lo = atol32(first);
+        std::int32_t hi = atol32(second);
+        value = integer(random_in_range(lo < 0 ? 0 : lo, hi < 0 ? 0 : hi));
+    } else {
+        std::string w(written);
+        report_error(interp, "Error: Wrong number of arguments (%li) for function '%s'\n", 2L, w.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool call_function_at_depth(Interp* interp, std::string_view name, const Groups& groups, size_t& position,
+    size_t end, std::string& value, int depth)
+{
+    std::string_view text = groups.text();
+    std::string written(name);
+    size_t i = position;
+    while (i < end && is_blank(text[i]))
+        ++i;
+    if (i >= end || text[i] != '(') {
+        report_error(interp, "Syntax error in '%s'\n", written.c_str());
+        return false;
+    }
+    size_t close = groups.end(i, end);
+    if (close == std::string_view::npos) {
+        if (diagnostics_shown()) {
+            std::string rest(text.substr(i, end - i));
+            console_printf(
+                "Expression in function '%s' '%s' has too many (\n", written.c_str(), rest.c_str());
+        }
+        position = end;
+        return false;
+    }
+    position = close + 1;
+
+    std::string lowered;
+    for (char c : name)
+        lowered += lower(c);
+
+    size_t inside = i + 1;
+    if (inside == close)
+        return no_arguments(interp, lowered, value);
+
+    // At most two arguments: the text splits at its first comma outside nested groups.
+    size_t comma = std::string_view::npos;
+    for (size_t k = inside; k < close;) {
+        if (text[k] == ',') {
+            comma = k;
+            break;
+        }
+        k = groups.skip(k, close);
+    }
+    size_t bounds[2][2] = { { inside, close }, { close, close } };
+    int count = 1;
+    if (comma != std::string_view::npos) {
+        bounds[0][1] = comma;
+        bounds[1][0] = comma + 1;
+        count = 2;
+    }
+    std::string arguments[2];
+    bool improper = false;
+    for (int k = 0; k < count; ++k) {
+        int error_code = 0;
+        if (!evaluate_at_depth(interp, groups, bounds[k][0], bounds[k][1], arguments[k], error_code, depth)
+            || error_code != 0)
+            improper = true;
+    }
+    if (improper) {
+        std::string t0(text.substr(bounds[0][0], bounds[0][1] - bounds[0][0]));
+        std::string t1(text.substr(bounds[1][0], bounds[1][1] - bounds[1][0]));
+        report_error(interp, "Error: Improper argument for function %s(%s,%s)\n", written.c_str(), t0.c_str(),
+            t1.c_str());
+        value = real(0.0);
+        return true;
+    }
+    if (count == 1)
+        return one_argument(interp, lowered, written, arguments[0], value);
+    return two_arguments(interp, lowered, written, arguments[0], arguments[1], value);
+}
+
+bool call_function(
+    Interp* interp, std::string_view name, std::string_view text, size_t& position, std::string& value)
+{
+    Groups groups(text);
+    return call_function_at_depth(interp, name, groups, position, text.size(), value, 0);
+}
+
+} // namespace kesta

@@ -1,0 +1,51 @@
+#pragma once
+// Helpers shared by the expression engine's own files.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kesta::expression_detail {
+
+inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
+inline bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+// Letters, digits and ". $ _ :", so $x, $::g, 3.5 and a_b are single operands.
+inline bool is_operand_char(char c)
+{
+    return is_letter(c) || is_digit(c) || c == '.' || c == '$' || c == '_' || c == ':';
+}
+inline char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The closing partner of every '(', '[' and '{' of a text, found once (each pair counted on its
+// own, as find_group_end counts), so that scanning a text with many unclosed groups stays linear.
+class Groups {
+public:
+    explicit Groups(std::string_view text);
+    // Position of the closing character of the group opened at i; npos when unclosed (or when
+    // it closes at or after `limit`: a part of the text is read as if it stood alone).
+    size_t end(size_t i, size_t limit = std::string_view::npos) const;
+    // The position after the group that starts at i (a parenthesis, bracket or brace group, or
+    // a quoted text); `limit` (or the end of the text) when the group is not closed before it.
+    // Any other character: i + 1.
+    size_t skip(size_t i, size_t limit = std::string_view::npos) const;
+    std::string_view text() const { return m_text; }
+
+private:
+    std::string_view m_text;
+    std::vector<std::uint32_t> m_partner; // per position; kNone where no group closes
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+};
+
+// The decomposer's cache: only decompositions in which nothing was constant are kept, so a
+// cached text is the same whether folding is on or off.
+std::shared_ptr<const std::string> find_decomposition(std::string_view text);
+void store_decomposition(std::string_view text, std::string_view prefix);
+
+// One of eq ne lt le gt ge, ignoring case.
+bool is_word_operator(std::string_view word);
+
+} // namespace kesta::expression_detail
