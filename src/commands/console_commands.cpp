@@ -115,9 +115,9 @@ namespace {
         if (argc >= 2 && argv[1][0] != '\0' && argv[1][0] != '-')
             fill = static_cast<unsigned char>(argv[1][0]);
         // Without a colour the screen is cleared grey on black (7, which a terminal shows in its own
-    // default colours) rather than black on black (0): the same on a dark screen, and a light one
-    // is not blacked out.
-    int attribute = argc >= 3 ? colour_value(argv[2]) : 7;
+        // default colours) rather than black on black (0): the same on a dark screen, and a light one
+        // is not blacked out.
+        int attribute = argc >= 3 ? colour_value(argv[2]) : 7;
         clear_screen(fill, attribute);
         return Ok;
     }
