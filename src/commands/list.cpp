@@ -47,10 +47,12 @@ namespace {
     // Byte-wise order of unsigned bytes, optionally with ASCII letters folded to lower case.
     int compare_bytes(std::string_view a, std::string_view b, bool nocase)
     {
+        if (!nocase)
+            return a.compare(b); // memcmp's order: unsigned bytes
         size_t n = std::min(a.size(), b.size());
         for (size_t i = 0; i < n; ++i) {
-            auto x = static_cast<unsigned char>(nocase ? lower_char(a[i]) : a[i]);
-            auto y = static_cast<unsigned char>(nocase ? lower_char(b[i]) : b[i]);
+            auto x = static_cast<unsigned char>(lower_char(a[i]));
+            auto y = static_cast<unsigned char>(lower_char(b[i]));
             if (x != y)
                 return x < y ? -1 : 1;
         }
