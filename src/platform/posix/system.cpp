@@ -1,8 +1,10 @@
 #include "platform/system.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -39,6 +41,27 @@ bool file_exists(const std::string& path)
 {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+int last_error() { return errno; }
+
+void set_last_error(int number) { errno = number; }
+
+void sleep_ms(int ms)
+{
+    if (ms <= 0)
+        return;
+    timespec wanted { ms / 1000, static_cast<long>(ms % 1000) * 1000000L };
+    timespec left {};
+    while (nanosleep(&wanted, &left) != 0 && errno == EINTR)
+        wanted = left; // a signal cut the sleep short: sleep the rest
+}
+
+std::uint64_t monotonic_ms()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
 }
 
 namespace {

@@ -1,0 +1,913 @@
+// Control flow: conditionals, loops, loop and script exits, labelled jumps, pauses and waits,
+// the debugger's halt flag, and the character commands `.` and `sc`.
+//
+// A condition is a script while the `expression` option is off (the default) and an infix
+// expression while it is on. Each command turns the condition's value into true or false by
+// its own test, and the tests differ on purpose: `if` and `?` read the value as a float,
+// `while` in evaluation mode looks at its characters, `for`, `do` and `while` in expression
+// mode read it as a 32-bit integer.
+//
+// Loops run their body and condition straight from the command's words, which stay put while
+// the handler runs: nothing is copied per pass, and the per-pass scratch text is reused.
+
+#include "commands/registry.h"
+#include "core/lists.h"
+#include "core/numbers.h"
+#include "expression/expression.h"
+#include "incw/console.h"
+#include "incw/hash_table.h"
+#include "incw/stack.h"
+#include "incw/strings.h"
+#include "platform/system.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace kesta {
+
+namespace {
+
+    bool expression_mode() { return options().flow_eval == 0; }
+
+    bool iequals(std::string_view a, std::string_view b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (lower_char(a[i]) != lower_char(b[i]))
+                return false;
+        return true;
+    }
+
+    // A condition run in the current mode. `value` is the interpreter result (evaluation mode) or
+    // the expression's value kept in `scratch` (expression mode); read it before the next command.
+    struct Condition {
+        int code = Ok;
+        std::string_view value;
+        bool has_value = false;
+    };
+
+    Condition run_condition(Interp* interp, std::string_view text, std::string& scratch)
+    {
+        Condition c;
+        if (!expression_mode()) {
+            c.code = hadroEval(interp, text);
+            c.value = interp->result;
+            c.has_value = !interp->result.empty();
+            return c;
+        }
+        scratch.clear();
+        c.code = expression_evaluate(interp, text, scratch);
+        c.value = scratch;
+        c.has_value = interp->expression_error == 0; // the entry sets the flag when no value came
+        return c;
+    }
+
+    bool float_true(std::string_view value) { return atof_rules(value) != 0.0; }
+
+    // `while` in evaluation mode: false for an empty text and for one made only of 0 . + -, so
+    // "0.0" and "-0" are false.
+    bool while_true(std::string_view value)
+    {
+        return value.find_first_not_of("0.+-") != std::string_view::npos;
+    }
+
+    // Loop variables go through the variable setter, so the type rules of variables apply.
+    int set_loop_var(Interp* interp, std::string_view name, std::string_view value)
+    {
+        return set_var(interp, name, value) == 0 ? Ok : Error;
+    }
+
+    // ---------------------------------------------------------------------------------------------
+    // Conditionals
+
+    // The first condition of `if`. In expression mode the text is flattened onto one line and
+    // substituted before the expression entry sees it.
+    int if_first_condition(Interp* interp, std::string_view word, bool& truth)
+    {
+        truth = false;
+        if (!expression_mode()) {
+            int code = hadroEval(interp, word);
+            if (code != Ok)
+                return code;
+            truth = float_true(interp->result);
+            return Ok;
+        }
+        constexpr std::string_view kBlanks = "\r\n\t ";
+        size_t first = word.find_first_not_of(kBlanks);
+        if (first == std::string_view::npos)
+            word = {};
+        else
+            word = word.substr(first, word.find_last_not_of(kBlanks) - first + 1);
+        std::string text;
+        text.reserve(word.size());
+        for (char c : word)
+            if (c != '\r' && c != '\n')
+                text += c;
+        int code = hadroEval(interp, text, 1);
+        if (code != Ok)
+            return code;
+        if (interp->result.empty())
+            return Ok;
+        std::string substituted = interp->result; // the entry's own commands may replace the result
+        std::string value;
+        code = expression_evaluate(interp, substituted, value);
+        if (code != Ok)
+            return code;
+        truth = float_true(value);
+        return Ok;
+    }
+
+    int if_elseif_condition(Interp* interp, std::string_view word, bool& truth)
+    {
+        truth = false;
+        if (!expression_mode()) {
+            int code = hadroEval(interp, word);
+            if (code != Ok)
+                return code;
+            truth = float_true(interp->result);
+            return Ok;
+        }
+        std::string value;
+        int code = expression_evaluate(interp, word, value);
+        if (code != Ok)
+            return code;
+        truth = float_true(value);
+        return Ok;
+    }
+
+    int kestaCommandIf(Interp* interp, int argc, char** argv, void*)
+    {
+        if (argc < 3 || argc == 4 || argc == 7)
+            return wrong_args(interp, argc, argv);
+        bool truth = false;
+        if (int code = if_first_condition(interp, argv[1], truth); code != Ok)
+            return code;
+        if (truth)
+            return hadroEval(interp, argv[2]);
+        if (argc < 5)
+            return Ok; // the result stays as the condition left it
+        int end = argc;
+        const char* else_body = nullptr;
+        if (iequals(argv[argc - 2], "else")) {
+            else_body = argv[argc - 1];
+            end = argc - 2;
+        }
+        for (int i = 3; i < end; i += 3) {
+            if (!iequals(argv[i], "elseif")) {
+                // Printed, not reported: ::errorMsg is left alone.
+                console_printf(
+                    "%s: expected 'elseif' / 'else': found '%s' as arg %i...\r\n", argv[0], argv[i], i);
+                return Error;
+            }
+            if (i + 2 >= end)
+                return wrong_args(interp, argc, argv); // an elseif without its condition or body
+            if (int code = if_elseif_condition(interp, argv[i + 1], truth); code != Ok)
+                return code;
+            if (truth)
+                return hadroEval(interp, argv[i + 2]);
+        }
+        if (else_body)
+            return hadroEval(interp, else_body);
+        return Ok;
+    }
+
+    int kestaCommandTernary(Interp* interp, int argc, char** argv, void*)
+    {
+        if (argc < 4)
+            return wrong_args(interp, argc, argv);
+        interp->expression_error = 0;
+        std::string scratch;
+        Condition c = run_condition(interp, argv[1], scratch);
+        if (c.code != Ok) {
+            if (expression_mode() && c.has_value)
+                set_result(interp, c.value);
+            return c.code;
+        }
+        if (!c.has_value) {
+            interp->result.clear();
+            return Ok;
+        }
+        if (float_true(c.value))
+            return hadroEval(interp, argv[2]);
+        if (argc >= 5)
+            return hadroEval(interp, std::string_view(argv[3]) == ":" ? argv[4] : argv[3]);
+        return hadroEval(interp, argv[3]);
+    }
+
+    // ---------------------------------------------------------------------------------------------
+    // switch
+
+    enum class MatchMode { Exact, Wildcard };
+
+    struct SwitchOptions {
+        MatchMode mode = MatchMode::Exact;
+        bool nocase = false;
+        bool eval_patterns = false;
+    };
+
+    bool switch_matches(
+        Interp* interp, const SwitchOptions& o, std::string_view value, std::string_view subject)
+    {
+        if (value.empty() || interp->expression_error)
+            return false;
+        if ((is_float_literal(value) || is_float_literal(subject))
+            && atof_rules(value) == atof_rules(subject))
+            return true;
+        if (is_integer_text(value) && is_integer_text(subject) && atol64(value) == atol64(subject))
+            return true;
+        if (o.mode == MatchMode::Exact)
+            return o.nocase ? iequals(value, subject) : value == subject;
+        return wildcard_match(subject, value, o.nocase);
+    }
+
+    // A pattern that is "$" and a variable name (no blanks: "$i + 2" is an expression).
+    bool is_variable_pattern(std::string_view pattern)
+    {
+        return pattern.size() > 1 && pattern[0] == '$'
+            && pattern.find_first_of(" \t\r\n") == std::string_view::npos;
+    }
+
+    // The value of a variable or array element; false when there is none.
+    bool variable_value(Interp* interp, std::string_view name, std::string& out)
+    {
+        if (Var* var = kestaGetVar(interp, name)) {
+            out.assign(var_value(interp, var));
+            return true;
+        }
+        const std::string* element = nullptr;
+        if (name.find('(') != std::string_view::npos && name.back() == ')'
+            && array_fetch_element(interp, name, &element) && element) {
+            out.assign(*element);
+            return true;
+        }
+        return false;
+    }
+
+    int kestaCommandSwitch(Interp* interp, int argc, char** argv, void*)
+    {
+        if (argc < 3)
+            return wrong_args(interp, argc, argv);
+        SwitchOptions o;
+        std::vector<std::string_view> operands;
+        operands.reserve(static_cast<size_t>(argc));
+        for (int i = 1; i < argc; ++i) {
+            std::string_view word = argv[i];
+            if (word == "--")
+                continue;
+            if (iequals(word, "-glob"))
+                o.mode = MatchMode::Wildcard;
+            else if (iequals(word, "-exact"))
+                o.mode = MatchMode::Exact;
+            else if (iequals(word, "-nocase"))
+                o.nocase = true;
+            else if (iequals(word, "-eval"))
+                o.eval_patterns = true;
+            else
+                operands.push_back(word);
+        }
+
+        std::vector<std::string> listed; // the patterns and bodies of the one-list form
+        std::vector<std::string_view> pairs;
+        if (operands.size() > 2) {
+            if ((operands.size() - 1) % 2 != 0)
+                return wrong_args(interp, argc, argv);
+            pairs.assign(operands.begin() + 1, operands.end());
+        } else if (operands.size() == 2) {
+            split_list(operands[1], listed);
+            if (listed.size() % 2 != 0)
+                return report_error(interp, "%s: Error: Odd number of switch argument pairs (%li)\n", argv[0],
+                    static_cast<long>(listed.size()));
+            pairs.assign(listed.begin(), listed.end());
+        } else {
+            interp->result.clear();
+            return report_error(interp, "switch: Invalid argument count\n");
+        }
+
+        const std::string subject(operands[0]);
+        set_var(interp, "this", subject);
+        // A flag left by an earlier, unrelated expression must not make every pattern fail here.
+        interp->expression_error = 0;
+
+        bool fell_through = false;
+        std::string value_text;
+        for (size_t i = 0; i < pairs.size(); i += 2) {
+            std::string_view pattern = pairs[i];
+            std::string_view body = pairs[i + 1];
+            bool is_last = i + 2 == pairs.size();
+            bool matched = fell_through;
+            if (!matched && iequals(pattern, "default")) {
+                if (!is_last) {
+                    interp->result.clear();
+                    return report_error(interp, "switch: default statement must appear last\n");
+                }
+                matched = true;
+            }
+            if (!matched) {
+                bool has_value = true;
+                std::string_view value = pattern;
+                if (o.mode == MatchMode::Exact && is_variable_pattern(pattern)) {
+                    has_value = variable_value(interp, pattern.substr(1), value_text);
+                    value = value_text;
+                } else if (o.mode == MatchMode::Exact && o.eval_patterns && body != "-") {
+                    value_text.clear();
+                    if (expression_evaluate(interp, pattern, value_text) != Ok)
+                        return Error;
+                    value = value_text;
+                }
+                matched = has_value && switch_matches(interp, o, value, subject);
+            }
+            if (body == "-") {
+                // Falls through: the next pair matches when this one does, or when its pattern is
+                // the string itself.
+                fell_through = fell_through || matched || pattern == subject;
+                continue;
+            }
+            if (!matched)
+                continue;
+            interp->result.clear();
+            int code = body == "{}" ? Ok : hadroEval(interp, body);
+            // A failure keeps its own result: the string must not hide an error's message.
+            bool failed = code == Error || code == Stop || code == Exit;
+            if (!failed && (interp->result.empty() || interp->expression_error))
+                set_result(interp, subject);
+            return code == Return ? Ok : code;
+        }
+        interp->result.clear();
+        return report_error(
+            interp, "switch: No matching case for '%s'. (Include a 'default' case)\n", subject.c_str());
+    }
+
+    // ---------------------------------------------------------------------------------------------
+    // Loops
+
+    int kestaCommandWhile(Interp* interp, int argc, char** argv, void*)
+    {
+        if (argc != 3)
+            return wrong_args(interp, argc, argv);
+        const std::string_view condition = argv[1];
+        const std::string_view body = argv[2];
+        std::string scratch;
+        for (;;) {
+            if (!expression_mode()) {
+                int code = hadroEval(interp, condition);
+                if (code == Error || code == Exit || code == Stop)
+                    return code;
+                if (!while_true(interp->result))
+                    return Ok;
+            } else {
+                scratch.clear();
+                expression_evaluate(interp, condition, scratch);
+                if (interp->expression_error)
+                    return Ok; // a failed condition ends the loop; the entry has reported it
+                if (atol32(scratch) == 0)
+                    return Ok;
+            }
+            int code = hadroEval(interp, body);
+            if (code == Ok || code == Continue)
+                continue;
+            if (code == Break)
+                return Ok;
+            return code;
+        }
+    }
+
+    // The body runs before the first test, so it always runs at least once.
+    int kestaCommandFor(Interp* interp, int argc, char** argv, void*)
+    {
+        if (argc != 5)
+            return wrong_args(interp, argc, argv);
+        if (hadroEval(interp, argv[1]) != Ok)
+            return report_error(interp, "for: Failed to initialise for {%s}\n", argv[1]);
+        const std::string_view condition = argv[2];
+        const std::string_view next = argv[3];
+        const std::string_view body = argv[4];
+        std::string scratch;
+        for (;;) {
+            int code = hadroEval(interp, body);
+            if (code == Break)
+                return Ok;
+            if (code != Ok && code != Continue)
+                return code;
+            if (hadroEval(interp, next) != Ok)
+                return Error;
+            Condition c = run_condition(interp, condition, scratch);
+            if (c.code != Ok)
+                return c.code;
+            if (atol32(c.value) == 0)
+                return Ok;
+        }
+    }
+
+    // do body cond; do body while|until cond (any keyword but "until" means while);
+    // do while cond body; do until cond body. The body always runs first.
+    int kestaCommandDo(Interp* interp, int argc, char** argv, void*)
+    {
+        if (argc < 3 || argc > 4)
+            return wrong_args(interp, argc, argv);
+        std::string_view body, condition;
+        bool until = false;
+        if (argc == 3) {
+            body = argv[1];
+            condition = argv[2];
+        } else if (iequals(argv[1], "while") || iequals(argv[1], "until")) {
+            until = iequals(argv[1], "until");
+            condition = argv[2];
+            body = argv[3];
+        } else {
+            body = argv[1];
+            until = std::string_view(argv[2]) == "until";
+            condition = argv[3];
+        }
+        std::string scratch;
+        for (;;) {
+            int code = hadroEval(interp, body);
+            if (code == Continue)
+                continue; // straight to the next pass: the condition is not tested
+            if (code == Return || code == Error || code == Stop || code == Exit)
+                return code;
+            if (code == Break || code == Goto)
+                return Ok;
+            Condition c = run_condition(interp, condition, scratch);
+            if (c.code == Error || c.code == Stop || c.code == Exit) {
+                set_result(interp, "0");
+                return c.code;
+            }
+            if (c.code == Return || c.code == Break || c.code == Goto) {
+                if (expression_mode() && c.has_value)
+                    set_result(interp, c.value);
+                return Ok;
+            }
+            std::int32_t value = atol32(c.value);
+            bool ends = until ? value != 0 : (value == 0 || !c.has_value);
+            if (ends) {
+                set_result(interp, "1");
+                return Ok;
+            }
+        }
+    }
+
+    // loop var from to ?step? body, and floop the same in floating point. `to` itself is never
+    // used: the loop ends when the value reaches or passes it, leaving the variable there.
+    template <typename Number> int counted_loop(Interp* interp, int argc, char** argv)
+    {
+        constexpr bool is_float = std::is_same_v<Number, double>;
+        if (argc < 5)
+            return wrong_args(interp, argc, argv);
+        auto read = [](std::string_view text) -> Number {
+            if constexpr (is_float)
+                return atof_rules(text);
+            else
+                return atol64(text);
+        };
+        auto write = [](Number value) {
+            if constexpr (is_float)
+                return format_fixed(value, kFixed15);
+            else
+                return format_int(value);
+        };
+        const std::string_view name = argv[1];
+        Number current = read(argv[2]);
+        const Number to = read(argv[3]);
+        Number step = argc >= 6 ? read(argv[4]) : Number(1);
+        const std::string_view body = argv[argc - 1];
+        if (to < current)
+            step = Number(-1); // counting down always goes one at a time
+        else if (step == Number(0))
+            return report_error(interp, "%s: Invalid increment 0\n", argv[0]);
+        for (;;) {
+            int set_code = set_loop_var(interp, name, write(current));
+            if (set_code != Ok)
+                return set_code; // the body could not see its value: stop rather than run blind
+            if (step > Number(0) ? current >= to : current <= to)
+                return set_code;
+            int code = hadroEval(interp, body);
+            if (Var* var = kestaGetVar(interp, name)) {
+                std::string_view text = var_value(interp, var);
+                if (!text.empty())
+                    current = read(text); // the body may move the loop on
+            }
+            if constexpr (is_float) {
+                current += step;
+            } else {
+                // Past the end of the 64-bit range the value stops at the limit, which ends the loop.
+                if (__builtin_add_overflow(current, step, &current))
+                    current = step > 0 ? INT64_MAX : INT64_MIN;
+            }
+            if (code == Ok || code == Continue)
+                continue;
+            if (code == Break)
+                return Ok;
+            return code;
+        }
+    }
+
+    int kestaCommandLoop(Interp* interp, int argc, char** argv, void*)
+    {
+        return counted_loop<std::int64_t>(interp, argc, argv);
+    }
+
+    int kestaCommandFloop(Interp* interp, int argc, char** argv, void*)
+    {
+        return counted_loop<double>(interp, argc, argv);
+    }
+
+    struct ForeachPair {
+        std::vector<std::string> names;
+        std::vector<std::string> values;
+        size_t next = 0;
+    };
+
+    int kestaCommandForeach(Interp* interp, int argc, char** argv, void*)
+    {
+        if (argc < 4)
+            return wrong_args(interp, argc, argv);
+        int body_index = iequals(argv[argc - 1], "-tail") ? argc - 2 : argc - 1;
+        int pair_words = body_index - 1;
+        if (pair_words % 2 != 0) {
+            // Printed, not reported: ::errorMsg is left alone.
+            console_printf(
+                "%s requires matching pairs of lvalue and rvalue (%i found)\n", argv[0], pair_words);
+            return Error;
+        }
+        std::vector<ForeachPair> pairs(static_cast<size_t>(pair_words / 2));
+        size_t most_names = 0, most_values = 0;
+        for (size_t p = 0; p < pairs.size(); ++p) {
+            split_list(argv[1 + 2 * p], pairs[p].names);
+            split_list(argv[2 + 2 * p], pairs[p].values);
+            most_names = std::max(most_names, pairs[p].names.size());
+            most_values = std::max(most_values, pairs[p].values.size());
+        }
+        if (most_names == 0)
+            return report_error(interp, "%s: No loop variables given\n", argv[0]);
+        const std::string_view body = argv[body_index];
+        size_t passes = (most_values + most_names - 1) / most_names;
+        for (size_t pass = 0; pass < passes; ++pass) {
+            for (ForeachPair& pair : pairs) {
+                for (const std::string& name : pair.names) {
+                    std::string_view value;
+                    if (pair.next < pair.values.size())
+                        value = pair.values[pair.next++];
+                    if (int code = set_loop_var(interp, name, value); code != Ok)
+                        return code;
+                }
+            }
+            int code = hadroEval(interp, body);
+            if (code == Ok || code == Continue)
+                continue;
+            if (code == Break)
+                return Ok;
+            return code;
+        }
+        return Ok;
+    }
+
+    // Removes a variable of the current scope, if there is one.
+    void unset_iterator(Interp* interp, std::string_view name)
+    {
+        if (Var* var = kestaGetVar(interp, name))
+            remove_var(interp, var);
+    }
+
+    int kestaCommandArrayForeach(Interp* interp, int argc, char** argv, void*)
+    {
+        if (argc < 4 || argc > 5)
+            return wrong_args(interp, argc, argv);
+        const std::string_view value_name = argv[2];
+        const std::string_view key_name = argc == 5 ? std::string_view(argv[3]) : std::string_view();
+        const std::string_view body = argv[argc - 1];
+        if (kestaGetVar(interp, value_name))
+            return report_error(interp, "%s: Value iterator '%s' already exists\n", argv[0], argv[2]);
+        if (!key_name.empty() && kestaGetVar(interp, key_name))
+            return report_error(interp, "%s: Subscript iterator '%s' already exists\n", argv[0], argv[3]);
+        Var* array = kestaGetVar(interp, argv[1]);
+        if (array)
+            array = resolve_link(array);
+        if (!array || array->type != VarArray)
+            return report_error(interp, "%s: '%s' is not an array\n", argv[0], argv[1]);
+        if (!array->table)
+            return report_error(interp, "%s: Array '%s' does not exist\n", argv[0], argv[1]);
+
+        // The keys are taken in table order first and each value is fetched when its turn comes,
+        // so a body that adds or removes elements cannot pull the walk out from under itself. The
+        // table is held so that unsetting the array inside the body is safe too.
+        std::shared_ptr<hash_table> table = array->table;
+        std::vector<std::string> keys = table->keys();
+        int code = Ok;
+        for (const std::string& key : keys) {
+            const std::string* value = nullptr;
+            if (!table->get(key, &value))
+                continue; // removed by an earlier pass
+            code = set_loop_var(interp, value_name, value ? std::string_view(*value) : std::string_view());
+            if (code == Ok && !key_name.empty())
+                code = set_loop_var(interp, key_name, key);
+            if (code != Ok)
+                break;
+            code = hadroEval(interp, body);
+            if (code == Ok || code == Continue) {
+                code = Ok;
+                continue;
+            }
+            if (code == Break)
+                code = Ok;
+            break;
+        }
+        unset_iterator(interp, value_name);
+        if (!key_name.empty())
+            unset_iterator(interp, key_name);
+        return code;
+    }
+
+    // ---------------------------------------------------------------------------------------------
+    // Exits and jumps
+
+    // One handler for both: it answers to its own name, and any other name does nothing.
+    int kestaCommandBreak(Interp* interp, int argc, char** argv, void*)
+    {
+        if (argc != 1)
+            return wrong_args(interp, argc, argv);
+        std::string_view name = argv[0];
+        if (name.starts_with("::"))
+            name.remove_prefix(2);
+        if (name == "break")
+            return Break;
+        if (name == "continue")
+            return Continue;
+        return Ok;
+    }
+
+    int kestaCommandExit(Interp* interp, int argc, char** argv, void*)
+    {
+        ProcessState& ps = process();
+        ps.exit_status = 0;
+        if (argc >= 2) {
+            set_result(interp, argv[1]);
+            ps.exit_status = atol32(argv[1]);
+        }
+        return Exit;
+    }
+
+    int kestaCommandStop(Interp*, int, char**, void*) { return process().source_flag > 0 ? Exit : Stop; }
+
+    int kestaCommandGoto(Interp* interp, int argc, char** argv, void*)
+    {
+        if (argc < 2)
+            return wrong_args(interp, argc, argv);
+        set_result(interp, argv[1]);
+        return Goto;
+    }
+
+    // The pair index (element index of the label) of `label`, or -1.
+    long find_label(const std::vector<std::string>& elements, std::string_view label, bool nocase)
+    {
+        for (size_t i = 0; i + 1 < elements.size(); i += 2)
+            if (nocase ? iequals(elements[i], label) : elements[i] == label)
+                return static_cast<long>(i);
+        return -1;
+    }
+
+    // goto_block {label script ...}: the scripts run in order; a pair labelled "goto" or "gosub"
+    // jumps to the label its script names, a script ending with `goto` jumps to the label in its
+    // result, and a gosub comes back after the one script it called.
+    int kestaCommandGotoBlock(Interp* interp, int argc, char** argv, void*)
+    {
+        std::vector<std::string> elements;
+        if (argc >= 2)
+            split_list(argv[1], elements);
+        if (argc < 2 || elements.size() < 2 || elements.size() % 2 != 0)
+            return report_error(interp, "%s: Invalid argument\n", argv[0]);
+
+        std::unique_ptr<Stack> returns; // made on the first gosub
+        size_t position = 0;
+        while (position < elements.size()) {
+            const std::string& label = elements[position];
+            const std::string& script = elements[position + 1];
+            if (label == "goto" || label == "gosub") {
+                long target = find_label(elements, script, false);
+                if (target < 0)
+                    return report_error(interp, "goto: label '%s' not found\n", script.c_str());
+                if (label == "gosub") {
+                    if (!returns)
+                        returns = std::make_unique<Stack>(1000, true);
+                    returns->pushstr(std::to_string(position));
+                }
+                position = static_cast<size_t>(target);
+                continue;
+            }
+            if (!label.empty())
+                set_var(interp, "this", label);
+            interp->result.clear();
+            int code = script.empty() ? Ok : hadroEval(interp, script);
+            if (code == Goto) {
+                std::string wanted = interp->result;
+                long target = find_label(elements, wanted, true);
+                if (target < 0)
+                    return report_error(interp, "goto: label '%s' not found\n", wanted.c_str());
+                position = static_cast<size_t>(target);
+                continue;
+            }
+            if (code == Break)
+                return Ok;
+            if (code == Ok || code == Continue || code == Return) {
+                std::optional<std::string> back;
+                if (returns && !returns->is_empty())
+                    back = returns->pop();
+                position = back ? static_cast<size_t>(atol64(*back)) + 2 : position + 2;
+                continue;
+            }
+            return code;
+        }
+        return Ok;
+    }
+
+    // ---------------------------------------------------------------------------------------------
+    // Debugger flag
+
+    int kestaCommandHalt(Interp*, int, char**, void*)
+    {
+        if (options().breakpoints)
+            process().step_mode = 1;
+        return Ok;
+    }
+
+    int kestaCommandResume(Interp*, int, char**, void*)
+    {
+        process().step_mode = 0;
+        return Ok;
+    }
+
+    // ---------------------------------------------------------------------------------------------
+    // Pauses and waits
+
+    // Sleeps any number of milliseconds, in pieces the platform call takes.
+    void sleep_long(std::uint64_t ms)
+    {
+        while (ms > 0) {
+            int piece = ms > static_cast<std::uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(ms);
+            platform::sleep_ms(piece);
+            ms -= static_cast<std::uint64_t>(piece);
+        }
+    }
+
+    int kestaCommandSleep(Interp* interp, int argc, char** argv, void*)
+    {
+        if (argc != 2)
+            return wrong_args(interp, argc, argv);
+        std::int64_t ms = atol64(argv[1]);
+        sleep_long(ms > 0 ? static_cast<std::uint64_t>(ms) : 0); // a negative time does not sleep
+        set_result(interp, "1");
+        return Ok;
+    }
+
+    // No event queue: the wait always comes first, then the script runs.
+    int kestaCommandAfter(Interp* interp, int argc, char** argv, void*)
+    {
+        if (argc < 3)
+            return wrong_args(interp, argc, argv);
+        std::int32_t ms = atol32(argv[1]);
+        std::string script;
+        for (int i = 2; i < argc; ++i) {
+            if (i > 2)
+                script += ' ';
+            script += argv[i];
+        }
+        platform::sleep_ms(ms < 0 ? 0 : ms);
+        return hadroEval(interp, script);
+    }
+
+    bool assigned(Var* var) { return var && (var->changed || resolve_link(var)->changed); }
+
+    // vwait name ?timeout?: returns once the variable exists with its assigned mark set, or when
+    // the timeout (in milliseconds; 0 or none waits without limit) has passed. It checks every
+    // 10 milliseconds.
+    int kestaCommandVwait(Interp* interp, int argc, char** argv, void*)
+    {
+        if (argc < 2)
+            return wrong_args(interp, argc, argv);
+        const std::string_view name = argv[1];
+        std::int32_t timeout = argc >= 3 ? atol32(argv[2]) : 0;
+        const std::uint64_t start = platform::monotonic_ms();
+        while (!assigned(kestaGetVar(interp, name))) {
+            if (timeout < 0)
+                break; // a time already past
+            if (timeout > 0 && platform::monotonic_ms() - start >= static_cast<std::uint64_t>(timeout))
+                break;
+            platform::sleep_ms(10);
+        }
+        set_result(interp, "1");
+        return Ok;
+    }
+
+    int kestaCommandTimer(Interp* interp, int, char**, void*)
+    {
+        set_result(interp, format_uint(platform::monotonic_ms()));
+        return Ok;
+    }
+
+    // ---------------------------------------------------------------------------------------------
+    // Characters
+
+    int kestaCommandDot(Interp* interp, int argc, char** argv, void*)
+    {
+        if (argc < 2)
+            return wrong_args(interp, argc, argv);
+        std::string_view text = argv[1];
+        if (argc >= 3 && std::string_view(argv[2]) == "-var") {
+            if (Var* var = kestaGetVar(interp, argv[1]))
+                text = var_value(interp, var);
+        }
+        set_result(interp, text.substr(0, 1));
+        return Ok;
+    }
+
+    // sc a b: the 1-based position of the first difference, the position just past the shorter
+    // text when one is a prefix of the other, or 0 when they are equal.
+    int kestaCommandSc(Interp* interp, int argc, char** argv, void*)
+    {
+        if (argc < 3)
+            return wrong_args(interp, argc, argv);
+        bool nocase = false, verbose = false, expand = false;
+        for (int i = 3; i < argc; ++i) {
+            if (iequals(argv[i], "-nocase"))
+                nocase = true;
+            else if (iequals(argv[i], "-verbose"))
+                verbose = true;
+            else if (iequals(argv[i], "-expand"))
+                expand = true;
+        }
+        const char* a = argv[1];
+        const char* b = argv[2];
+        std::string_view left = a, right = b;
+        size_t common = std::min(left.size(), right.size());
+        size_t i = 0;
+        while (i < common && (nocase ? lower_char(left[i]) == lower_char(right[i]) : left[i] == right[i]))
+            ++i;
+        long position = static_cast<long>(i) + 1;
+        if (i < common) {
+            if (verbose) {
+                if (expand)
+                    console_printf("%s: Mismatch at char %li, '%.20s'... != '%20s'...\n", argv[0], position,
+                        a + i, b + i);
+                else
+                    console_printf(
+                        "%s: Mismatch at char %li, '%c' != '%c'\n", argv[0], position, left[i], right[i]);
+            }
+            set_result_int(interp, position);
+            return Ok;
+        }
+        if (left.size() != right.size()) {
+            if (verbose) {
+                console_printf("%s: String length mismatch:", argv[0]);
+                if (left.size() > right.size())
+                    console_printf("lvalue > rvalue, remaining '%.30s'...\n", a + i);
+                else
+                    console_printf("lvalue < rvalue, remaining '%.30s'...\n", b + i);
+            }
+            set_result_int(interp, position);
+            return Ok;
+        }
+        if (verbose)
+            console_printf("%s: Strings match at length %li\n", argv[0], static_cast<long>(left.size()));
+        set_result(interp, "0");
+        return Ok;
+    }
+
+    const CommandEntry kEntries[] = {
+        { ".", kestaCommandDot },
+        { "?", kestaCommandTernary },
+        { "after", kestaCommandAfter },
+        { "array_foreach", kestaCommandArrayForeach },
+        { "break", kestaCommandBreak },
+        { "continue", kestaCommandBreak },
+        { "do", kestaCommandDo },
+        { "exit", kestaCommandExit },
+        { "floop", kestaCommandFloop },
+        { "for", kestaCommandFor },
+        { "foreach", kestaCommandForeach },
+        { "goto", kestaCommandGoto },
+        { "goto_block", kestaCommandGotoBlock },
+        { "halt", kestaCommandHalt },
+        { "if", kestaCommandIf },
+        { "loop", kestaCommandLoop },
+        { "resume", kestaCommandResume },
+        { "sc", kestaCommandSc },
+        { "sleep", kestaCommandSleep },
+        { "stop", kestaCommandStop },
+        { "switch", kestaCommandSwitch },
+        { "timer", kestaCommandTimer },
+        { "vwait", kestaCommandVwait },
+        { "while", kestaCommandWhile },
+    };
+
+} // namespace
+
+extern const CommandFamily kControlCommands { kEntries };
+
+} // namespace kesta
