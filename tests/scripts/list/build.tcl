@@ -7,7 +7,7 @@ proc case {id script} {
 # list writes empty elements as {} and braces elements with blanks (list_join's rule).
 case list-1.1 {list a {b c} ""}
 case list-1.2 {list}
-case list-1.3 {list "{x} y" "a\tb"}
+case list-1.3 {list "{x} y" [unescape {a\tb}]}
 case list-1.4 {list {$a} {[b]}}
 
 # llength counts with keep-empty; lcount trims and uses the plain splitter.

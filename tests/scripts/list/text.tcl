@@ -11,7 +11,7 @@ case split-1.4 {split a::b::c :: -literal}
 case split-1.5 {split a:b,c ,:}
 case split-1.6 {split abc ,}
 case split-1.7 {split "a b,c d" ,}
-case split-1.8 {split "a\$[chr 123]" ""}
+case split-1.8 {split "a[chr 36][chr 123]" ""}
 case split-1.9 {split "" ,}
 case split-2.1 {split a,b , -array sa}
 case split-2.2 {list $sa(0) $sa(1)}

@@ -15,7 +15,7 @@ case string-2.2 {string toupper abc}
 case string-2.3 {string isempty ""}
 case string-2.4 {string isempty x}
 case string-2.5 {string totitle "  hELLO wORLD"}
-case string-2.6 {string initcaps "hello wide\tworld"}
+case string-2.6 {string initcaps [unescape {hello wide\tworld}]}
 case string-2.7 {string is_alpha ""}
 case string-2.8 {string is_alnum ab1}
 case string-2.9 {string reverse abc}
@@ -72,7 +72,7 @@ set padded "xxpadxx"
 case string-8.3 {string trim padded x -var}
 case string-8.4 {set padded}
 
-case string-9.1 {string toarray "a\nb" lines}
+case string-9.1 {string toarray [unescape {a\nb}] lines}
 set text [unescape {one\n\nthree\n}]
 case string-9.2 {string toarray $text parts}
 case string-9.3 {list $parts(0) $parts(1) $parts(2)}
