@@ -6,6 +6,7 @@
 #include "expression/internal.h"
 #include "incw/console.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 
@@ -16,11 +17,13 @@ using namespace expression_detail;
 namespace {
 
 constexpr long kDecomposerLine = 1187; // the fixed internal line number of the nested-failure report
+constexpr size_t kLongestShown = 1000; // of a text in a report, as the error report bounds its messages
 
 struct Item {
     bool is_operator = false;
     std::string text;
     int open = 0; // operands an operator still waits for
+    int nesting = 0; // how deeply an operand's prefix text nests commands
 };
 
 bool diagnostics_shown()
@@ -60,19 +63,19 @@ std::string_view trim_blanks(std::string_view text)
 // An operand goes below the operators on top of the stack that still wait for one, so the stack
 // holds the expression in postfix order. Operators waiting together were written one after the
 // other (1 + !x), so the one written last takes the operand first.
-void push_operand(std::vector<Item>& stack, std::string text)
+void push_operand(std::vector<Item>& stack, std::string text, int nesting = 0)
 {
     size_t k = stack.size();
     while (k > 0 && stack[k - 1].is_operator && stack[k - 1].open > 0)
         --k;
     if (k == stack.size()) {
-        stack.push_back({ false, std::move(text), 0 });
+        stack.push_back({ false, std::move(text), 0, nesting });
         return;
     }
     std::vector<Item> waiting(
         std::make_move_iterator(stack.begin() + static_cast<long>(k)), std::make_move_iterator(stack.end()));
     stack.resize(k);
-    stack.push_back({ false, std::move(text), 0 });
+    stack.push_back({ false, std::move(text), 0, nesting });
     for (size_t i = waiting.size(); i-- > 0;) {
         --waiting[i].open;
         stack.push_back(std::move(waiting[i]));
@@ -135,6 +138,7 @@ private:
     Groups m_groups;
     bool m_nested_reported = false; // a nested failure is reported once, where it happened
     bool m_foldable_seen = false; // some part was constant: the result depends on folding
+    int m_nesting = 0; // command nesting of the text the last decomposition gave
 };
 
 // A group inside the text decomposed on its own; a failure there is reported once.
@@ -152,7 +156,9 @@ int Decomposer::nested(size_t begin, size_t end, std::string& out, int depth, co
                     partial += ':';
                 partial += item.text;
             }
-            std::string inner(m_text.substr(begin, end - begin));
+            if (partial.size() > kLongestShown)
+                partial.resize(kLongestShown);
+            std::string inner(m_text.substr(begin, std::min<size_t>(end - begin, kLongestShown)));
             console_printf("MPP: Fatal error processing '%s' at line %li (code %i)\n", inner.c_str(),
                 kDecomposerLine, code);
             console_printf("MPP: Result was '%s'\n", partial.c_str());
@@ -183,6 +189,7 @@ int Decomposer::decompose(size_t begin, size_t end, std::string& out, int depth)
     }
     if (!commas.empty()) {
         std::string joined;
+        int deepest = 0;
         size_t from = begin;
         for (size_t j = 0; j <= commas.size(); ++j) {
             size_t to = j < commas.size() ? commas[j] : end;
@@ -190,6 +197,7 @@ int Decomposer::decompose(size_t begin, size_t end, std::string& out, int depth)
                 std::string part;
                 if (nested(from, to, part, depth, stack) != 0)
                     return 1;
+                deepest = std::max(deepest, m_nesting);
                 if (!part.empty()) {
                     if (!joined.empty())
                         joined += ' ';
@@ -199,6 +207,7 @@ int Decomposer::decompose(size_t begin, size_t end, std::string& out, int depth)
             from = to + 1;
         }
         out = std::move(joined);
+        m_nesting = deepest;
         return 0;
     }
 
@@ -258,7 +267,7 @@ int Decomposer::decompose(size_t begin, size_t end, std::string& out, int depth)
                     call += trimmed;
                 }
                 call += ']';
-                push_operand(stack, std::move(call));
+                push_operand(stack, std::move(call), m_nesting + 1);
                 expect_operand = false;
                 i = close + 1;
                 continue;
@@ -288,6 +297,7 @@ int Decomposer::decompose(size_t begin, size_t end, std::string& out, int depth)
                 ++stop;
             }
             std::string operand = sign && c == '-' ? "-" : "";
+            int subscript_nesting = 0;
             operand.append(text.substr(start, stop - start));
             if (stop < end && text[stop] == '(') {
                 // An array element or a call that is no function: its subscript decomposed.
@@ -297,13 +307,14 @@ int Decomposer::decompose(size_t begin, size_t end, std::string& out, int depth)
                 std::string inner;
                 if (nested(stop + 1, close, inner, depth, stack) != 0)
                     return 1;
+                subscript_nesting = m_nesting;
                 operand += '(';
                 operand += inner;
                 operand += ')';
                 stop = close + 1;
             }
             if (!operand.empty())
-                push_operand(stack, std::move(operand));
+                push_operand(stack, std::move(operand), subscript_nesting);
             expect_operand = false;
             i = stop > i ? stop : i + 1;
             continue;
@@ -316,7 +327,7 @@ int Decomposer::decompose(size_t begin, size_t end, std::string& out, int depth)
             if (nested(i + 1, close, inner, depth, stack) != 0)
                 return 1;
             if (!inner.empty())
-                push_operand(stack, std::move(inner));
+                push_operand(stack, std::move(inner), m_nesting);
             expect_operand = false;
             i = close + 1;
             continue;
@@ -332,10 +343,12 @@ int Decomposer::fold(std::vector<Item>& stack, std::string& out)
     std::vector<Node> nodes;
     nodes.reserve(stack.size());
     std::vector<std::uint32_t> items;
+    std::vector<int> nesting; // per node
     for (auto& item : stack) {
         if (!item.is_operator) {
             items.push_back(static_cast<std::uint32_t>(nodes.size()));
             nodes.push_back({ std::move(item.text), {}, false });
+            nesting.push_back(item.nesting);
             continue;
         }
         int arity = operator_arity(item.text);
@@ -348,15 +361,27 @@ int Decomposer::fold(std::vector<Item>& stack, std::string& out)
         }
         Node command { std::move(item.text), {}, true };
         command.children.assign(items.end() - arity, items.end());
+        int deepest = 0;
+        for (std::uint32_t child : command.children)
+            deepest = std::max(deepest, nesting[child]);
+        if (deepest >= kMaxExpressionDepth) {
+            // Commands nested this deeply would run as deep recursion: refused, as deep groups are.
+            report_error(m_interp, "decompose_expression: Expression nested too deeply (more than %d levels)\n",
+                         kMaxExpressionDepth);
+            return 1;
+        }
+        nesting.push_back(deepest + 1);
         items.resize(items.size() - static_cast<size_t>(arity));
         items.push_back(static_cast<std::uint32_t>(nodes.size()));
         nodes.push_back(std::move(command));
     }
     std::string result;
+    m_nesting = 0;
     for (size_t k = 0; k < items.size(); ++k) {
         if (k)
             result += ' ';
         write_node(nodes, items[k], result);
+        m_nesting = std::max(m_nesting, nesting[items[k]]);
     }
 
     // Only a single constant item is folded: several items are a function's arguments.
@@ -371,6 +396,7 @@ int Decomposer::fold(std::vector<Item>& stack, std::string& out)
                 return 1;
             }
             result = global->result;
+            m_nesting = 0;
         }
     }
     out = std::move(result);

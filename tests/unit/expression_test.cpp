@@ -507,10 +507,18 @@ TEST(ExpressionLimits, DeepAndLongTexts)
     EXPECT_TRUE(evaluate_infix(&b.interp, converted, value, error));
     EXPECT_EQ(error, 0);
     EXPECT_EQ(b.lines.size(), 2 * (flat.size() - 1) / 4);
-    b.lines.clear();
-    out.clear();
-    EXPECT_EQ(decompose_expression(&b.interp, converted, out), 0);
-    EXPECT_EQ(out.substr(0, 20), "[+ [+ [+ [+ [+ [+ [+");
+    // As prefix commands, a chain this long would nest 50000 deep: refused.
+    out = "untouched";
+    EXPECT_EQ(decompose_expression(&b.interp, converted, out), 1);
+    EXPECT_EQ(out, "untouched");
+    EXPECT_EQ(b.error_message(), "decompose_expression: Expression nested too deeply (more than 500 levels)");
+    std::string chain = "1";
+    for (int k = 0; k < 500; ++k)
+        chain += "+1"; // 500 commands, each inside the next
+    EXPECT_EQ(decompose_expression(&b.interp, chain, out), 0);
+    EXPECT_EQ(out.substr(0, 6), "[+ [+ ");
+    EXPECT_EQ(decompose_expression(&b.interp, chain + "+1", out), 1);
+    EXPECT_EQ(decompose_expression(&b.interp, "(" + chain + ")+1", out), 1); // nesting counts through groups
 }
 
 } // namespace
