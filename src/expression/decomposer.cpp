@@ -366,8 +366,9 @@ int Decomposer::fold(std::vector<Item>& stack, std::string& out)
             deepest = std::max(deepest, nesting[child]);
         if (deepest >= kMaxExpressionDepth) {
             // Commands nested this deeply would run as deep recursion: refused, as deep groups are.
-            report_error(m_interp, "decompose_expression: Expression nested too deeply (more than %d levels)\n",
-                         kMaxExpressionDepth);
+            report_error(m_interp,
+                "decompose_expression: Expression nested too deeply (more than %d levels)\n",
+                kMaxExpressionDepth);
             return 1;
         }
         nesting.push_back(deepest + 1);
