@@ -124,10 +124,8 @@ uint64_t integer_power(int64_t base, int32_t exponent)
     return result;
 }
 
-int integer_operator(Interp* interp, Op op, char** argv, int argc)
+int integer_operator(Interp* interp, Op op, char** argv, int argc, int64_t a, int64_t b)
 {
-    int64_t a = read_prefixed_integer(argv[1]);
-    int64_t b = read_prefixed_integer(argv[2]);
     uint64_t value = 0;
     switch (op) {
     case Op::Add:
@@ -337,9 +335,13 @@ int kestaCommandOperator(Interp* interp, int argc, char** argv, void*)
     if (argc < 3)
         return wrong_args(interp, argc, argv);
     Op op = operator_of(argv[0]);
+    int64_t a, b;
+    if (read_plain_decimal(argv[1], a) && read_plain_decimal(argv[2], b)) // the loop's usual case
+        return integer_operator(interp, op, argv, argc, a, b);
     if (starts_float_literal(argv[1]) || starts_float_literal(argv[2]))
         return float_operator(interp, op, argv);
-    return integer_operator(interp, op, argv, argc);
+    return integer_operator(
+        interp, op, argv, argc, read_prefixed_integer(argv[1]), read_prefixed_integer(argv[2]));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -398,9 +400,16 @@ int kestaCommandRelational(Interp* interp, int argc, char** argv, void*)
     for (int i = 3; i < argc; ++i)
         if (std::string_view(argv[i]) == "-unsigned")
             is_unsigned = true;
+    Relation relation = relation_of(argv[0]);
+    if (int64_t x, y;
+        relation != Relation::Other && read_plain_decimal(argv[1], x) && read_plain_decimal(argv[2], y)) {
+        int order
+            = is_unsigned ? order_of(static_cast<uint64_t>(x), static_cast<uint64_t>(y)) : order_of(x, y);
+        set_result_bool(interp, holds(relation, order));
+        return Ok;
+    }
     std::string_view a = argv[1];
     std::string_view b = argv[2];
-    Relation relation = relation_of(argv[0]);
     int class_a = classify_number(a);
     int class_b = class_a ? classify_number(b) : 0;
     bool result;

@@ -48,6 +48,23 @@ bool is_strict_numeric(std::string_view text); // leading blanks, sign, digits, 
 bool is_loose_numeric(std::string_view text); // only digits, signs and points; "" passes
 bool is_integer_text(std::string_view text); // leading blanks, sign, at least one digit
 bool is_hex_literal(std::string_view text); // "0x" and at least one hexadecimal digit, nothing else
+// The fast path of the loop operators: a NUL-terminated text that is only an optional sign and
+// 1 to 18 decimal digits. Every reader above gives such a text the same value.
+inline bool read_plain_decimal(const char* text, std::int64_t& value)
+{
+    const char* p = text;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    const char* digits = p;
+    std::int64_t n = 0;
+    while (static_cast<unsigned>(*p - '0') < 10)
+        n = n * 10 + (*p++ - '0');
+    if (*p != '\0' || p == digits || p - digits > 18)
+        return false;
+    value = negative ? -n : n;
+    return true;
+}
 // The relational operators' classifier: 0 not a number, 1 integer, 2 float.
 int classify_number(std::string_view text);
 

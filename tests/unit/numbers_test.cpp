@@ -123,6 +123,36 @@ TEST(NumberRules, Prefixed)
     EXPECT_EQ(kesta::read_prefixed_integer("&q"), 0);
 }
 
+TEST(NumberRules, PlainDecimal)
+{
+    struct {
+        const char* text;
+        bool plain;
+        std::int64_t value;
+    } const cases[] = {
+        { "0", true, 0 },
+        { "-42", true, -42 },
+        { "+7", true, 7 },
+        { "0123", true, 123 },
+        { "999999999999999999", true, 999999999999999999 },
+        { "9999999999999999999", false, 0 }, // 19 digits go the long way
+        { "", false, 0 },
+        { "-", false, 0 },
+        { " 1", false, 0 },
+        { "1 ", false, 0 },
+        { "1.0", false, 0 },
+        { "0x1", false, 0 },
+    };
+    for (const auto& c : cases) {
+        std::int64_t value = 0;
+        EXPECT_EQ(kesta::read_plain_decimal(c.text, value), c.plain) << c.text;
+        if (c.plain) {
+            EXPECT_EQ(value, c.value) << c.text;
+            EXPECT_EQ(value, kesta::read_prefixed_integer(c.text)) << c.text;
+        }
+    }
+}
+
 TEST(NumberRules, NarrowHexVariant)
 {
     const IntCase cases[] = {
