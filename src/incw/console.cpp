@@ -356,6 +356,10 @@ bool console_init()
     ConsoleState& c = state();
     if (c.initialised)
         return true;
+    if (c.attached && c.out) { // a test target survives console_close
+        c.initialised = true;
+        return true;
+    }
     bool ansi = platform::stdout_is_ansi_terminal();
     c.out = std::make_unique<platform::TerminalOutput>(platform::write_standard_output, ansi);
     if (!c.keys)

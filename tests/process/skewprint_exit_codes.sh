@@ -35,12 +35,18 @@ status=$?
 status=$?
 [[ $status == 0 ]] || fail "a script error: exit $status"
 
+# Evaluation runs on a stack deep enough for procedures nested thousands deep.
+out=$("$skewprint" '[proc f {n} {if {> $n 0} {return [+ 1 [f [- $n 1]]]}; return 0}][f 4900]' </dev/null)
+status=$?
+[[ $status == 0 ]] || fail "deep recursion: exit $status"
+[[ "$out" == *"Answer: '4900' = '4900"* ]] || fail "deep recursion: no answer line in: ${out: -200}"
+
 # A processor fault during evaluation is reported and ends with 3.
 out_file=$(mktemp)
 trap 'rm -f "$out_file"' EXIT
 "$skewprint" '[while 1 {}]' </dev/null >"$out_file" 2>&1 &
 pid=$!
-sleep 1
+sleep 2 # well inside the endless loop
 kill -SEGV "$pid" 2>/dev/null
 wait "$pid"
 status=$?

@@ -45,6 +45,11 @@ void prepare_fault_stack()
     thread_local bool prepared = false;
     if (prepared)
         return;
+    stack_t current;
+    if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) {
+        prepared = true; // the thread has one already (a sanitizer's, for one)
+        return;
+    }
     constexpr size_t kSize = 64 * 1024;
     int slot = g_stack_count.fetch_add(1);
     if (slot >= kMaxStacks)
