@@ -357,16 +357,16 @@ namespace {
     }
 
     TEST_F(ConsoleFixture, CloseThenWriteInitialisesAgain)
-{
-    attach(80, 24, false);
-    console_close();
-    EXPECT_FALSE(console_initialised());
-    console_write("again");
-    EXPECT_TRUE(console_initialised());
-    EXPECT_EQ(output, "again");
-}
+    {
+        attach(80, 24, false);
+        console_close();
+        EXPECT_FALSE(console_initialised());
+        console_write("again");
+        EXPECT_TRUE(console_initialised());
+        EXPECT_EQ(output, "again");
+    }
 
-TEST_F(ConsoleFixture, WriteFailureIsReported)
+    TEST_F(ConsoleFixture, WriteFailureIsReported)
     {
         ConsoleTarget target;
         target.sink = [](std::string_view) { return false; };
