@@ -950,19 +950,28 @@ int preprocess(std::string& script, int evaluate_conditions, const PreprocessCon
 {
     if (script.empty())
         return 0;
-    ProcessState& ps = process();
-    Interp* previous = ps.interp;
-    int saved_autoexec = ps.options.autoexec;
-    ps.options.autoexec = 0; // an unknown word in #if must not start a program
-    auto scratch = std::make_unique<Interp>();
-    interp_init(scratch.get());
-    register_core_commands(scratch.get(), 0);
-    set_core_variables(scratch.get(), 0, nullptr);
-    int code = Preprocessor(script, evaluate_conditions, context, scratch.get()).run(script);
-    interp_teardown(scratch.get());
-    ps.interp = previous;
-    ps.options.autoexec = saved_autoexec;
-    return code;
+    // The scratch interpreter for #if and #exec lives for this run only; the interpreter in use
+    // and the autoexec option are put back however the run ends.
+    struct Scratch {
+        Interp interp;
+        Interp* previous = process().interp;
+        int saved_autoexec = options().autoexec;
+        Scratch()
+        {
+            options().autoexec = 0; // an unknown word in #if must not start a program
+            interp_init(&interp);
+            register_core_commands(&interp, 0);
+            set_core_variables(&interp, 0, nullptr);
+        }
+        ~Scratch()
+        {
+            interp_teardown(&interp);
+            process().interp = previous;
+            options().autoexec = saved_autoexec;
+        }
+    };
+    auto scratch = std::make_unique<Scratch>();
+    return Preprocessor(script, evaluate_conditions, context, &scratch->interp).run(script);
 }
 
 const char* preprocess_error_text(int code)
