@@ -47,13 +47,15 @@ int kestaCommandCatch(Interp* interp, int argc, char** argv, void*)
     if (process().interp == interp)
         reset_error_variables(interp);
     std::string script = argv[1];
+    unsigned reports_before = process().error_reports;
     int code = eval_quietly(interp, script, quiet);
     std::string result = interp->result;
     if (code != Ok) {
         std::string message = result;
         if (code == Error || code == Stop) {
-            // A failure reported through the error report leaves its text in ::errorMsg.
-            if (message.empty()) {
+            // A failure that went through the error report left its message in ::errorMsg; a
+            // result some command set on the way out must not hide it.
+            if (message.empty() || process().error_reports != reports_before) {
                 Var* error_message = kestaGetVar(interp, "::errorMsg");
                 message = error_message ? std::string(var_value(interp, error_message))
                                         : std::string("catch: Exception accessing errorMsg");
@@ -75,6 +77,7 @@ int kestaCommandError(Interp* interp, int argc, char** argv, void*)
         return wrong_args(interp, argc, argv);
     int code = Error;
     set_var(interp, "::errorMsg", argv[1]);
+    ++process().error_reports;
     if (argc > 2)
         set_var(interp, "::errorInfo", argv[2]);
     if (argc > 3) {

@@ -4,6 +4,7 @@
 #include "core/kesta.h"
 #include "core/lists.h"
 #include "core/parser.h"
+#include "core/script_cache.h"
 #include "incw/console.h"
 #include "incw/hash_table.h"
 #include "platform/system.h"
@@ -454,8 +455,17 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
     DepthGuard depth_guard(ps.eval_depth);
     interp->result.clear();
 
+    // A text run before replays its cached tokens; the parser state each one left is restored,
+    // so everything below sees exactly what the parser would have shown it.
     Parser p;
-    p.init(text);
+    std::shared_ptr<const ParsedScript> parsed = cached_script(text);
+    const ScriptToken* cached = nullptr;
+    if (parsed) {
+        init_from_cache(p, *parsed, text.data());
+        cached = parsed->tokens.data();
+    } else {
+        p.init(text);
+    }
     WordList& w = words_for_depth(ps.eval_depth);
     w.count = 0;
     bool expand = false;
@@ -464,7 +474,7 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
     std::string piece;
 
     for (;;) {
-        if (p.next() != 0) {
+        if ((cached ? restore_token(p, *parsed, *cached++, text.data()) : p.next()) != 0) {
             const char* at = p.start ? p.start : p.position;
             if (!at || at < p.text || at > p.limit)
                 at = p.position;
@@ -531,6 +541,11 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
             }
         } else if (type == PT_CMD) {
             std::string_view script = p.token();
+            if (p.bracket_nesting > kMaxBracketNesting) {
+                w.count = 0;
+                return report_error(interp, "eval: Brackets nested too deep (more than %d levels)\n",
+                                    kMaxBracketNesting);
+            }
             if (!script.empty() && script[0] >= '0' && script[0] <= '9') {
                 set_result(interp, script); // a bracket that begins with a digit is a literal
                 out->append(script);
@@ -723,6 +738,7 @@ int report_error_text(Interp* interp, std::string_view text)
         message.pop_back();
     if (interp && interp->global_frame)
         set_var(interp, "::errorMsg", message);
+    ++ps.error_reports;
     if (ps.quiet) {
         ps.quiet = 0; // the first report inside catch or try is recorded, not shown
         return Error;
@@ -772,6 +788,7 @@ void report_error_code(Interp* interp, int number, const char* text)
     bool known = number >= 0 && number <= 7;
     if ((process().debug || options().verbose) && text && known)
         console_printf("%s: %s\r\n", text, kInterpErrors[number]);
+    ++process().error_reports;
     if (interp && interp->global_frame) {
         set_var(interp, "::errorCode", std::to_string(number));
         if (known)
@@ -834,6 +851,7 @@ int wrong_args(Interp* interp, int argc, char** argv)
             console_printf("%li:\t%-.50s...\n", static_cast<long>(i), argv[i]);
     }
     console_printf("\nArguments may need enclosing [] {} or \"\". Try: help %s\n", argv[0]);
+    ++process().error_reports;
     if (interp && interp->global_frame) {
         set_var(interp, "::errorCode", "6");
         set_var(interp, "::errorMsg", "Wrong number of arguments");

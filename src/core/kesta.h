@@ -214,6 +214,7 @@ struct ProcessState {
     int profiling = 0;
     std::string exe_name;
     int ndebug = 0; // set by the preprocessor's "#define ndebug": `assert` does nothing
+    unsigned error_reports = 0; // raised by every error report; `catch` tells fresh messages from stale
     int exit_status = 0; // the code given to `exit`, read when the Exit code reaches the top
     int source_flag = 0; // above 0 while `source` or `load` runs a script file; `stop` then ends it as `exit`
     // Hooks that later subsystems fill in (the debugger's step prompt, profiling).
@@ -229,6 +230,9 @@ inline Options& options() { return process().options; }
 
 // The deepest evaluation nesting allowed before an error is reported instead of a crash.
 inline constexpr int kMaxEvalDepth = 30000;
+// Brackets nested deeper than this in one command are refused before any of them runs: each
+// level would re-scan the text inside it.
+inline constexpr int kMaxBracketNesting = 10000;
 
 // ---------------------------------------------------------------------------------------------
 // Results and errors

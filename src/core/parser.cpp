@@ -205,6 +205,7 @@ void Parser::command()
     ++position;
     start = position;
     int brackets = 1;
+    int deepest = 1;
     int braces = 0;
     bool quoted = false;
     while (position < limit) {
@@ -212,7 +213,8 @@ void Parser::command()
         if (c == '"') {
             quoted = !quoted;
         } else if (c == '[' && braces == 0) {
-            ++brackets;
+            if (++brackets > deepest)
+                deepest = brackets;
         } else if (c == ']' && braces == 0) {
             if (--brackets == 0)
                 break;
@@ -232,6 +234,7 @@ void Parser::command()
     end = position - 1;
     if (position < limit && *position == ']')
         ++position;
+    bracket_nesting = deepest;
     type = PT_CMD;
 }
 

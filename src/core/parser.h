@@ -35,6 +35,7 @@ struct Parser {
     const char* subscript_start = nullptr;
     const char* subscript_end = nullptr;
     int subscript_length = 0;
+    int bracket_nesting = 0; // deepest bracket nesting inside the last PT_CMD token
 
     void init(std::string_view script);
     // 0 when a token was produced, 1 on a parse error.

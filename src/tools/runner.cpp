@@ -2,6 +2,7 @@
 
 #include "core/kesta.h"
 #include "incw/console.h"
+#include "mpp/mpp.h"
 
 #include <fstream>
 #include <iterator>
@@ -19,12 +20,19 @@ bool read_text_file(const char* path, std::string& out)
 
 int run_script_text(std::string_view script, const char* name, int argc, char** argv)
 {
-    (void)name;
     Interp interp;
     interp_init(&interp);
     register_core_commands(&interp, 0);
     set_core_variables(&interp, argc, argv);
-    int code = hadroEval(&interp, script);
+    std::string text(script);
+    prepare_script(text, name ? name : ""); // as `source` prepares a file; a failure runs the text as read
+    int code;
+    try {
+        code = hadroEval(&interp, text);
+    } catch (...) {
+        console_flush(); // the evaluator has reported it
+        return 3;
+    }
     console_flush();
     int status = 0;
     if (code == Exit)
