@@ -1,4 +1,5 @@
 #include "host/skewprint.h"
+#include "mpp/mpp.h"
 
 #include "core/kesta.h"
 #include "incw/console.h"
@@ -29,9 +30,14 @@ namespace {
         return true;
     }
 
-    // FIXME: the macro preprocessor and the number-literal pass run here once they exist; until
-    // then the script reaches the evaluator as assembled.
-    int preprocess(std::string& script) { return static_cast<int>(script.size()); }
+    // The macro preprocessor, then on success the number-literal pass.
+    int preprocess_host_script(std::string& script)
+    {
+        int code = preprocess(script, 0);
+        if (code >= 0 || code == PreprocessEarlyExit)
+            number_literal_pass(script);
+        return code;
+    }
 
     void seed_random(Interp* interp)
     {
@@ -91,7 +97,7 @@ namespace {
             std::string script = build_script(switches.parameters);
             process().source_line = kPreprocessLine;
             if (switches.preprocess) {
-                int code = preprocess(script);
+                int code = preprocess_host_script(script);
                 if (code < 0 && code != kPreprocessEarlyStop) {
                     reset_colour();
                     console_write(code == kPreprocessEmpty ? "Error: script is empty\n"
