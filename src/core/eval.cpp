@@ -474,7 +474,7 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
     std::string piece;
 
     for (;;) {
-        if ((cached ? restore_token(p, *parsed, *cached++, text.data()) : p.next()) != 0) {
+        if ((cached ? restore_token(p, *cached++, text.data()) : p.next()) != 0) {
             const char* at = p.start ? p.start : p.position;
             if (!at || at < p.text || at > p.limit)
                 at = p.position;
