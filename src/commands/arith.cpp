@@ -4,6 +4,7 @@
 // a stack buffer; the only allocation is the interpreter result growing.
 
 #include "commands/registry.h"
+#include "incw/strings.h"
 #include "core/numbers.h"
 #include "incw/console.h"
 
@@ -37,16 +38,6 @@ int raise_exception(const char* command, const char* detail)
 }
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-bool equals_nocase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    return true;
-}
 
 void set_result_number(Interp* interp, const NumberText& text)
 {
@@ -549,9 +540,9 @@ int kestaCommandIncrement(Interp* interp, int argc, char** argv, void*)
     int width = 0;
     for (int i = 2; i < argc; ++i) {
         std::string_view word = argv[i];
-        if (equals_nocase(word, "-unsigned")) {
+        if (equal_nocase(word, "-unsigned")) {
             is_unsigned = true;
-        } else if (equals_nocase(word, "-width") && i + 1 < argc) {
+        } else if (equal_nocase(word, "-width") && i + 1 < argc) {
             width = atol32(argv[++i]);
             if (width < 0)
                 width = 0;
@@ -559,7 +550,7 @@ int kestaCommandIncrement(Interp* interp, int argc, char** argv, void*)
     }
     int64_t step = argc == 2 ? 1 : atol64(argv[2]); // an option in this place steps by 0
     std::string_view name = argv[0];
-    bool up = name == "++" || equals_nocase(name, "incr");
+    bool up = name == "++" || equal_nocase(name, "incr");
     auto apply = [&](int64_t value) { return up ? wrap_add(value, step) : wrap_sub(value, step); };
 
     if (Var* var = kestaGetVar(interp, argv[1])) {
@@ -739,7 +730,7 @@ int kestaCommandCompare(Interp* interp, int argc, char** argv, void*)
             words[i] = word;
         if (empty)
             continue;
-        if (equals_nocase(word, "-nocase"))
+        if (equal_nocase(word, "-nocase"))
             nocase = true;
         else if ((word.empty() || word[0] != '-') && i > 2)
             count_index = i;

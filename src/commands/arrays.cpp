@@ -15,16 +15,6 @@ namespace kesta {
 
 namespace {
 
-bool equal_nocase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 bool starts_dash(std::string_view word) { return !word.empty() && word[0] == '-'; }
 
 bool diagnostics() { return process().debug || options().verbose; }

@@ -1,4 +1,5 @@
 #include "commands/channels.h"
+#include "incw/strings.h"
 
 #include "core/numbers.h"
 #include "incw/console.h"
@@ -10,27 +11,15 @@ namespace {
 
     HandleLookup g_handle_lookup = nullptr;
 
-    bool equals_nocase(std::string_view a, std::string_view b)
-    {
-        if (a.size() != b.size())
-            return false;
-        for (size_t i = 0; i < a.size(); ++i) {
-            char c = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
-            if (c != b[i])
-                return false;
-        }
-        return true;
-    }
-
 } // namespace
 
 StandardStream standard_stream(std::string_view word)
 {
-    if (equals_nocase(word, "stdout"))
+    if (equal_nocase(word, "stdout"))
         return StandardStream::Output;
-    if (equals_nocase(word, "stderr"))
+    if (equal_nocase(word, "stderr"))
         return StandardStream::Error;
-    if (equals_nocase(word, "stdin"))
+    if (equal_nocase(word, "stdin"))
         return StandardStream::Input;
     return StandardStream::None;
 }

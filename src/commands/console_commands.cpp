@@ -4,6 +4,7 @@
 // kept by the process (and offered to the terminal), a beep is the terminal bell.
 
 #include "commands/message_box.h"
+#include "incw/strings.h"
 #include "commands/registry.h"
 #include "core/lists.h"
 #include "core/numbers.h"
@@ -22,21 +23,9 @@ namespace {
 
     namespace keys = platform::keys;
 
-    bool equals_nocase(std::string_view a, std::string_view b)
-    {
-        if (a.size() != b.size())
-            return false;
-        for (size_t i = 0; i < a.size(); ++i) {
-            auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-            if (fold(a[i]) != fold(b[i]))
-                return false;
-        }
-        return true;
-    }
-
     bool starts_with_nocase(std::string_view text, std::string_view prefix)
     {
-        return text.size() >= prefix.size() && equals_nocase(text.substr(0, prefix.size()), prefix);
+        return text.size() >= prefix.size() && equal_nocase(text.substr(0, prefix.size()), prefix);
     }
 
     bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -161,9 +150,9 @@ namespace {
         int foreground = 7, background = 0;
         for (int i = 5; i < argc; ++i) {
             std::string_view word = argv[i];
-            if (equals_nocase(word, "-solid"))
+            if (equal_nocase(word, "-solid"))
                 solid = true;
-            else if (equals_nocase(word, "-nofill"))
+            else if (equal_nocase(word, "-nofill"))
                 nofill = true;
             else if (i == 5 && !word.starts_with('-'))
                 foreground = foreground_word(word);
@@ -216,7 +205,7 @@ namespace {
         if (argc < 2)
             return wrong_args(interp, argc, argv);
         std::string_view sub = argv[1];
-        auto is = [&](std::string_view name) { return equals_nocase(sub, name); };
+        auto is = [&](std::string_view name) { return equal_nocase(sub, name); };
         if (is("hide")) {
             window_hide();
             set_result(interp, "1");
@@ -321,9 +310,9 @@ namespace {
         bool integer = false, lower = false, upper = false;
         for (int i = 1; i < argc; ++i) {
             std::string_view word = argv[i];
-            integer |= equals_nocase(word, "-integer");
-            lower |= equals_nocase(word, "-lower");
-            upper |= equals_nocase(word, "-upper");
+            integer |= equal_nocase(word, "-integer");
+            lower |= equal_nocase(word, "-lower");
+            upper |= equal_nocase(word, "-upper");
         }
         int key = read_key(); // the second code of an extended key stays for the next read
         bool letter = (key >= 'a' && key <= 'z') || (key >= 'A' && key <= 'Z');
@@ -438,15 +427,15 @@ namespace {
         for (int i = 1; i < argc; ++i) {
             std::string_view word = argv[i];
             bool has_value = i + 1 < argc;
-            if (equals_nocase(word, "-f") && has_value)
+            if (equal_nocase(word, "-f") && has_value)
                 foreground = foreground_word(argv[++i]);
-            else if (equals_nocase(word, "-b") && has_value)
+            else if (equal_nocase(word, "-b") && has_value)
                 background = background_word(argv[++i]);
-            else if (equals_nocase(word, "-var") && has_value)
+            else if (equal_nocase(word, "-var") && has_value)
                 variable = argv[++i];
-            else if (equals_nocase(word, "-password"))
+            else if (equal_nocase(word, "-password"))
                 password = true;
-            else if (equals_nocase(word, "-crlf"))
+            else if (equal_nocase(word, "-crlf"))
                 crlf = true;
         }
         int x = cursor_x(), y = cursor_y();
@@ -618,16 +607,16 @@ namespace {
         if (argc < 2)
             return wrong_args(interp, argc, argv);
         std::string_view sub = argv[1];
-        if (equals_nocase(sub, "get")) {
+        if (equal_nocase(sub, "get")) {
             set_result(interp, platform::clipboard_text());
-        } else if (equals_nocase(sub, "clear")) {
+        } else if (equal_nocase(sub, "clear")) {
             if (!platform::clipboard_text().empty())
                 platform::set_clipboard_text("");
-        } else if (equals_nocase(sub, "isempty")) {
+        } else if (equal_nocase(sub, "isempty")) {
             set_result(interp, platform::clipboard_text().empty() ? "1" : "0");
-        } else if (equals_nocase(sub, "printscreen")) {
+        } else if (equal_nocase(sub, "printscreen")) {
             store_clipboard(read_screen(), false); // the screen's text in place of its picture
-        } else if (equals_nocase(sub, "gettext")) {
+        } else if (equal_nocase(sub, "gettext")) {
             std::string screen = read_screen();
             bool append = argc >= 3 && std::string_view(argv[2]) == "-append";
             if (!screen.empty())

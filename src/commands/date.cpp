@@ -2,6 +2,7 @@
 // and zone, and `time`, which also times a script.
 
 #include "commands/registry.h"
+#include "incw/strings.h"
 #include "core/dates.h"
 #include "core/numbers.h"
 #include "incw/console.h"
@@ -15,19 +16,6 @@
 namespace kesta {
 
 namespace {
-
-    bool equal_nocase(std::string_view a, std::string_view b)
-    {
-        if (a.size() != b.size())
-            return false;
-        for (size_t i = 0; i < a.size(); ++i) {
-            char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] + 32) : a[i];
-            char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] + 32) : b[i];
-            if (x != y)
-                return false;
-        }
-        return true;
-    }
 
     std::vector<std::string> split_blanks(std::string_view text)
     {

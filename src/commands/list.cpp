@@ -22,16 +22,6 @@ namespace {
 
     constexpr std::string_view kNotFound = "-1";
 
-    bool equal_nocase(std::string_view a, std::string_view b)
-    {
-        if (a.size() != b.size())
-            return false;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (lower_char(a[i]) != lower_char(b[i]))
-                return false;
-        return true;
-    }
-
     bool starts_with_nocase(std::string_view text, std::string_view prefix)
     {
         return text.size() >= prefix.size() && equal_nocase(text.substr(0, prefix.size()), prefix);

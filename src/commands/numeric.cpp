@@ -2,6 +2,7 @@
 // values, random numbers, thousands separators, and conversions between bases and packed text.
 
 #include "commands/registry.h"
+#include "incw/strings.h"
 #include "core/numbers.h"
 #include "core/random.h"
 
@@ -22,16 +23,6 @@ using std::uint64_t;
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
-
-bool equals_nocase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    return true;
-}
 
 bool has_word(int argc, char** argv, int from, std::string_view word)
 {
@@ -181,23 +172,23 @@ int kestaCommandCast(Interp* interp, int argc, char** argv, void*)
     std::string_view name = argv[0];
     int64_t v = read.value;
     auto u = static_cast<uint64_t>(v);
-    if (equals_nocase(name, "char")) {
+    if (equal_nocase(name, "char")) {
         set_number(interp, format_int(static_cast<std::int8_t>(u & 0xFF)));
-    } else if (equals_nocase(name, "uchar")) {
+    } else if (equal_nocase(name, "uchar")) {
         set_number(interp, format_int(static_cast<int64_t>(u & 0xFF)));
-    } else if (equals_nocase(name, "unsigned") || equals_nocase(name, "uint")) {
+    } else if (equal_nocase(name, "unsigned") || equal_nocase(name, "uint")) {
         set_number(interp, format_uint(u));
-    } else if (equals_nocase(name, "short")) {
+    } else if (equal_nocase(name, "short")) {
         set_number(interp, format_int(static_cast<std::int16_t>(u & 0xFFFF)));
-    } else if (equals_nocase(name, "ushort")) {
+    } else if (equal_nocase(name, "ushort")) {
         set_number(interp, format_int(static_cast<int64_t>(u & 0xFFFF)));
-    } else if (equals_nocase(name, "long")) {
+    } else if (equal_nocase(name, "long")) {
         set_number(interp, format_int(static_cast<std::int32_t>(u & 0xFFFFFFFFU)));
-    } else if (equals_nocase(name, "ulong")) {
+    } else if (equal_nocase(name, "ulong")) {
         set_number(interp, format_uint(u & 0xFFFFFFFFU));
-    } else if (equals_nocase(name, "int") || equals_nocase(name, "wide") || equals_nocase(name, "signed")) {
+    } else if (equal_nocase(name, "int") || equal_nocase(name, "wide") || equal_nocase(name, "signed")) {
         set_number(interp, format_int(v));
-    } else if (equals_nocase(name, "float") || equals_nocase(name, "double")) {
+    } else if (equal_nocase(name, "float") || equal_nocase(name, "double")) {
         std::string_view text = argv[1];
         bool integer_text = read.prefixed || text.find('.') == std::string_view::npos;
         double value = integer_text ? static_cast<double>(v) : atof_rules(text);
@@ -333,9 +324,9 @@ int kestaCommandBool(Interp* interp, int argc, char** argv, void*)
         return Ok;
     }
     std::string_view word = argc > 1 ? std::string_view(argv[1]) : name;
-    if (equals_nocase(word, "true"))
+    if (equal_nocase(word, "true"))
         set_result(interp, "1");
-    else if (equals_nocase(word, "false"))
+    else if (equal_nocase(word, "false"))
         set_result(interp, "0");
     else if (argc < 2 || atol32(argv[1]) == 0)
         set_result(interp, "false");

@@ -2,6 +2,7 @@
 // reads values back out of a text.
 
 #include "commands/channels.h"
+#include "incw/strings.h"
 #include "commands/format_engine.h"
 #include "commands/registry.h"
 
@@ -11,18 +12,6 @@
 namespace kesta {
 
 namespace {
-
-    bool equals_nocase(std::string_view a, std::string_view b)
-    {
-        if (a.size() != b.size())
-            return false;
-        for (size_t i = 0; i < a.size(); ++i) {
-            auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-            if (fold(a[i]) != fold(b[i]))
-                return false;
-        }
-        return true;
-    }
 
     // puts ?-nonewline? ?stream? string ?-nonewline?
     int kestaCommandPuts(Interp* interp, int argc, char** argv, void*)
@@ -34,11 +23,11 @@ namespace {
         int count = argc;
         std::string_view last = argv[argc - 1];
         if (!last.empty() && last[0] == '-') {
-            if (equals_nocase(last, "-nonewline")) {
+            if (equal_nocase(last, "-nonewline")) {
                 newline = false;
                 --count;
             }
-        } else if (equals_nocase(argv[1], "-nonewline")) {
+        } else if (equal_nocase(argv[1], "-nonewline")) {
             newline = false;
             first = 2;
             --count;

@@ -13,18 +13,6 @@ namespace kesta {
 
 namespace {
 
-bool equal_nocase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (std::tolower(x) != std::tolower(y))
-            return false;
-    }
-    return true;
-}
-
 int kestaCommandProc(Interp* interp, int argc, char** argv, void*)
 {
     if (argc != 4)

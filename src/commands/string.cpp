@@ -22,16 +22,6 @@
 
 namespace kesta {
 
-bool equal_nocase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lower_char(a[i]) != lower_char(b[i]))
-            return false;
-    return true;
-}
-
 std::string_view value_or_word(Interp* interp, std::string_view word)
 {
     Var* var = kestaGetVar(interp, word);

@@ -29,7 +29,6 @@ int kestaCommandWcharLength(Interp* interp, int argc, char** argv, void* data);
 // The -var convention: a plain variable of that name gives its value; a missing or non-plain
 // one leaves the word itself. The view lives as long as the variable is left alone.
 std::string_view value_or_word(Interp* interp, std::string_view word);
-bool equal_nocase(std::string_view a, std::string_view b);
 // Whether one of the words from `from` on is `word` (exactly, or ignoring ASCII case).
 bool has_word(int argc, char** argv, int from, std::string_view word);
 bool has_word_nocase(int argc, char** argv, int from, std::string_view word);

@@ -2,6 +2,7 @@
 // and the configuration file behind `option ... reset`.
 
 #include "core/config.h"
+#include "incw/strings.h"
 #include "core/kesta.h"
 #include "incw/hash_table.h"
 #include "platform/system.h"
@@ -123,22 +124,6 @@ std::string strip_config_value(std::string value)
     while (!value.empty() && strip(value.back()))
         value.pop_back();
     return value;
-}
-
-bool equal_nocase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y + 32);
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The operator reader, the arity rule, the function table's names and the top-level splitters.
 
 #include "expression/expression.h"
+#include "incw/strings.h"
 #include "expression/internal.h"
 
 #include <cstring>
@@ -61,16 +62,6 @@ constexpr FunctionInfo kFunctions[] = {
     { "tanh", 1 },
     { "wide", 1 },
 };
-
-bool equal_nocase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    return true;
-}
 
 bool two_letter_operator(char a, char b)
 {

@@ -1,4 +1,5 @@
 #include "host/skewprint.h"
+#include "incw/strings.h"
 #include "mpp/mpp.h"
 
 #include "core/kesta.h"
@@ -18,17 +19,6 @@ namespace {
     constexpr long kPreprocessLine = 434; // the source-line marker while the script is prepared
     constexpr int kPreprocessEarlyStop = -12; // "#exit" with a value: a success
     constexpr int kPreprocessEmpty = -8;
-
-    bool equal_nocase(std::string_view a, std::string_view b)
-    {
-        if (a.size() != b.size())
-            return false;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(a[i]))
-                != std::tolower(static_cast<unsigned char>(b[i])))
-                return false;
-        return true;
-    }
 
     // The macro preprocessor, then on success the number-literal pass.
     int preprocess_host_script(std::string& script)

@@ -1,4 +1,5 @@
 #include "incw/hash_table.h"
+#include "incw/strings.h"
 
 #include "incw/console.h"
 #include "platform/terminal.h"
@@ -22,18 +23,6 @@ namespace {
     constexpr int kAttributeBucket = 11;
     constexpr int kAttributeHeading = 14;
     constexpr int kKeyEscape = 27;
-
-    char fold_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-    bool equal_nocase(std::string_view a, std::string_view b)
-    {
-        if (a.size() != b.size())
-            return false;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (fold_ascii(a[i]) != fold_ascii(b[i]))
-                return false;
-        return true;
-    }
 
     bool equal_keys(std::string_view a, std::string_view b, bool nocase)
     {

@@ -19,16 +19,6 @@ namespace {
 
     char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-    bool equal_nocase(std::string_view a, std::string_view b)
-    {
-        if (a.size() != b.size())
-            return false;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (ascii_lower(a[i]) != ascii_lower(b[i]))
-                return false;
-        return true;
-    }
-
     bool bytes_equal(std::string_view a, std::string_view b, bool nocase)
     {
         return nocase ? equal_nocase(a, b) : a == b;
@@ -73,6 +63,22 @@ namespace {
     }
 
 } // namespace
+
+bool equal_nocase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x + 32);
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y + 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
 
 bool wildcard_match(std::string_view text, std::string_view pattern, bool nocase)
 {

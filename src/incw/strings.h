@@ -15,6 +15,9 @@ namespace kesta {
 // itself. No bracket classes and no escape character.
 bool wildcard_match(std::string_view text, std::string_view pattern, bool nocase);
 
+// Whole-text equality with ASCII case folded.
+bool equal_nocase(std::string_view a, std::string_view b);
+
 // ---------------------------------------------------------------------------------------------
 // Growing text
 

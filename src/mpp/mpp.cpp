@@ -4,6 +4,7 @@
 // any, is reported.
 
 #include "mpp/mpp.h"
+#include "incw/strings.h"
 
 #include "core/dates.h"
 #include "core/kesta.h"
@@ -61,17 +62,7 @@ namespace {
             return c - 'A' + 10;
         return -1;
     }
-    char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
-    bool equal_nocase(std::string_view a, std::string_view b)
-    {
-        if (a.size() != b.size())
-            return false;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (lower(a[i]) != lower(b[i]))
-                return false;
-        return true;
-    }
 
     void trim_blanks(std::string& text)
     {
