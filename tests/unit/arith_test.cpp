@@ -8,30 +8,9 @@ using namespace kesta;
 
 namespace {
 
-struct Case {
-    const char* script;
-    int code;
-    const char* result; // null: not checked
-    const char* message = nullptr; // ::errorMsg after a reported failure
-};
+using Case = kesta::testing::ScriptCase;
 
-void run_cases(const Case* begin, const Case* end)
-{
-    for (const Case* c = begin; c != end; ++c) {
-        TestInterp t;
-        options().autoexec = 0;
-        ::testing::internal::CaptureStdout(); // the arity report prints its table
-        int code = t.eval(c->script);
-        ::testing::internal::GetCapturedStdout();
-        EXPECT_EQ(code, c->code) << c->script;
-        if (c->result) {
-            EXPECT_EQ(t.result(), c->result) << c->script;
-        }
-        if (c->message) {
-            EXPECT_EQ(t.error_message(), c->message) << c->script;
-        }
-    }
-}
+void run_cases(const Case* begin, const Case* end) { kesta::testing::run_script_cases(begin, end); }
 
 const Case kOperators[] = {
     { "+ 1 2", Ok, "3" },

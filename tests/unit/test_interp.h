@@ -4,6 +4,8 @@
 #include "core/kesta.h"
 #include "platform/system.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -57,5 +59,31 @@ struct TestInterp {
         return Ok;
     }
 };
+
+// One table row: a script for a fresh interpreter, its code, its result and its ::errorMsg.
+struct ScriptCase {
+    const char* script;
+    int code;
+    const char* result; // null: not checked
+    const char* message = nullptr; // ::errorMsg after a reported failure
+};
+
+inline void run_script_cases(const ScriptCase* begin, const ScriptCase* end)
+{
+    for (const ScriptCase* c = begin; c != end; ++c) {
+        TestInterp t;
+        options().autoexec = 0;
+        ::testing::internal::CaptureStdout(); // the arity report prints its table
+        int code = t.eval(c->script);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(code, c->code) << c->script;
+        if (c->result) {
+            EXPECT_EQ(t.result(), c->result) << c->script;
+        }
+        if (c->message) {
+            EXPECT_EQ(t.error_message(), c->message) << c->script;
+        }
+    }
+}
 
 } // namespace kesta::testing
