@@ -12,6 +12,8 @@ if [[ "${CI:-}" == "true" ]]; then werror=ON; fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTA_WERROR=$werror >/dev/null
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
+# The script suite again with the parse caches off: a cache must never change behaviour.
+(cd build && KESTA_NO_CACHE=1 ctest --output-on-failure -j"$jobs" -R '^script/')
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTA_SANITIZE=ON -DKESTA_WERROR=$werror >/dev/null
 cmake --build build-asan -j"$jobs"
