@@ -57,12 +57,12 @@ inline bool read_plain_decimal(const char* text, std::int64_t& value)
     if (*p == '-' || *p == '+')
         ++p;
     const char* digits = p;
-    std::int64_t n = 0;
+    std::uint64_t n = 0; // unsigned: a long digit run wraps harmlessly before it is refused
     while (static_cast<unsigned>(*p - '0') < 10)
-        n = n * 10 + (*p++ - '0');
+        n = n * 10 + static_cast<unsigned>(*p++ - '0');
     if (*p != '\0' || p == digits || p - digits > 18)
         return false;
-    value = negative ? -n : n;
+    value = negative ? -static_cast<std::int64_t>(n) : static_cast<std::int64_t>(n);
     return true;
 }
 // The relational operators' classifier: 0 not a number, 1 integer, 2 float.
