@@ -24,6 +24,12 @@ bool command_less(const CommandRecord* a, const CommandRecord* b)
 
 } // namespace
 
+std::uint64_t next_lookup_stamp()
+{
+    static std::uint64_t counter = 0;
+    return ++counter;
+}
+
 CommandRecord* CommandTable::find(std::string_view name) const
 {
     auto it = m_index.find(name);
@@ -38,7 +44,7 @@ int CommandTable::add(CommandRecord record)
     std::string_view key = owned->name;
     m_index.emplace(key, std::move(owned));
     m_sorted_valid = false;
-    ++m_epoch;
+    m_epoch = next_lookup_stamp();
     return Ok;
 }
 
@@ -49,7 +55,7 @@ bool CommandTable::remove(std::string_view name)
         return false;
     m_index.erase(it);
     m_sorted_valid = false;
-    ++m_epoch;
+    m_epoch = next_lookup_stamp();
     return true;
 }
 
@@ -64,7 +70,7 @@ bool CommandTable::rename(std::string_view old_name, std::string_view new_name)
     std::string_view key = record->name;
     m_index.emplace(key, std::move(record));
     m_sorted_valid = false;
-    ++m_epoch;
+    m_epoch = next_lookup_stamp();
     return true;
 }
 
@@ -86,7 +92,7 @@ void CommandTable::clear()
     m_index.clear();
     m_sorted.clear();
     m_sorted_valid = false;
-    ++m_epoch;
+    m_epoch = next_lookup_stamp();
 }
 
 int register_command(Interp* interp, std::string_view name, CommandHandler handler, void* data, int procedure_mark,

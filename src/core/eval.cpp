@@ -203,8 +203,24 @@ int variable_failure(Interp* interp, const Parser& p, long number, const std::st
     return Error;
 }
 
+// The lookup behind a plain "$name": through the step's slot while the frame's table is the
+// one it was made in, else by name (the slot then keeps the answer).
+Var* lookup_variable(Interp* interp, std::string_view name, VariableSlot* slot)
+{
+    if (!slot || !interp->frame)
+        return kestaGetVar(interp, name);
+    CallFrame* frame = frame_for_name(interp, name);
+    std::uint64_t stamp = frame->variables.stamp();
+    if (slot->stamp == stamp)
+        return slot->var;
+    Var* var = frame->variables.find(name);
+    if (var)
+        *slot = VariableSlot { stamp, var };
+    return var;
+}
+
 // Substitutes one variable token into `out`. Returns a code.
-int substitute_variable(Interp* interp, const Parser& p, int keep_variables, std::string& out)
+int substitute_variable(Interp* interp, const Parser& p, int keep_variables, std::string& out, VariableSlot* slot)
 {
     std::string_view token = p.token();
     if (keep_variables) {
@@ -215,6 +231,21 @@ int substitute_variable(Interp* interp, const Parser& p, int keep_variables, std
             out.append(p.subscript());
             out += ')';
         }
+        return Ok;
+    }
+    if (!p.has_subscript && token.front() != '$' && token.front() != '{') {
+        Var* var = lookup_variable(interp, token, slot);
+        if (!var)
+            return variable_failure(interp, p, 15128L, std::string(token));
+        Var* target = resolve_link(var);
+        if (target->type == VarDictionary || target->type == VarField || target->type == VarStruct) {
+            std::string value;
+            if (!read_variable(interp, token, value))
+                return variable_failure(interp, p, 15128L, std::string(token));
+            out += value;
+            return Ok;
+        }
+        out.append(var_value(interp, var));
         return Ok;
     }
     std::string name(token);
@@ -250,27 +281,14 @@ int substitute_variable(Interp* interp, const Parser& p, int keep_variables, std
         out += value;
         return Ok;
     }
-    if (p.has_subscript) {
-        if (subscript_value(interp, p, token, value) != Ok) {
-            report_error(interp, "(%li) eval: No variable reference to '%s' at level %li\n", 15015L, name.c_str(),
-                         frame_level(interp));
-            interp->result.clear();
-            return Error;
-        }
-        out += value;
-        return Ok;
+    // A subscripted element: '$name(subscript)'.
+    if (subscript_value(interp, p, token, value) != Ok) {
+        report_error(interp, "(%li) eval: No variable reference to '%s' at level %li\n", 15015L, name.c_str(),
+                     frame_level(interp));
+        interp->result.clear();
+        return Error;
     }
-    Var* var = kestaGetVar(interp, token);
-    if (!var)
-        return variable_failure(interp, p, 15128L, name);
-    Var* target = resolve_link(var);
-    if (target->type == VarDictionary || target->type == VarField || target->type == VarStruct) {
-        if (!read_variable(interp, token, value))
-            return variable_failure(interp, p, 15128L, name);
-        out += value;
-        return Ok;
-    }
-    out.append(var_value(interp, var));
+    out += value;
     return Ok;
 }
 
@@ -286,7 +304,7 @@ void trace_line(int colour, const std::string& text)
 
 // Runs the command whose words are in `w`. Returns the code; `proceed` tells whether the
 // evaluation goes on with the next command.
-int run_command(Interp* interp, WordList& w, bool& proceed)
+int run_command(Interp* interp, WordList& w, bool& proceed, CommandSlot* slot)
 {
     ProcessState& ps = process();
     proceed = false;
@@ -308,7 +326,15 @@ int run_command(Interp* interp, WordList& w, bool& proceed)
         return Ok;
     }
 
-    CommandRecord* command = kestaGetCommand(interp, lookup_name);
+    // A command named by a plain word keeps its lookup in the step until the table changes.
+    CommandRecord* command;
+    if (slot && slot->epoch == interp->commands.epoch()) {
+        command = slot->record;
+    } else {
+        command = kestaGetCommand(interp, lookup_name);
+        if (slot && command)
+            *slot = CommandSlot { interp->commands.epoch(), command };
+    }
     if (!command) {
         int code;
         CommandRecord* exec = ps.options.autoexec ? kestaGetCommand(interp, "exec") : nullptr;
@@ -447,6 +473,29 @@ int hadroEval(Interp* interp, std::string_view text, int substitute_only, int ke
 
 namespace {
 
+// The steps of a text run once live here, one set per nesting depth, reused between runs.
+ParsedScript& scratch_for_depth(int depth)
+{
+    static std::vector<std::unique_ptr<ParsedScript>> pool;
+    while (static_cast<int>(pool.size()) <= depth)
+        pool.push_back(std::make_unique<ParsedScript>());
+    return *pool[depth];
+}
+
+int parse_failure(Interp* interp, const ParsedScript& script, const ScriptStep& step, const char* base)
+{
+    Parser p;
+    restore_parser_state(p, script, script.tokens[step.token], base);
+    const char* at = p.start ? p.start : p.position;
+    if (!at || at < p.text || at > p.limit)
+        at = p.position;
+    const char* from = at - 30 < p.text ? p.text : at - 30;
+    char message[256];
+    std::snprintf(message, sizeof message, "eval: Parse error near term:\n'%-.30s'...", from);
+    report_error_code(interp, 1, message);
+    return Error;
+}
+
 int evaluate(Interp* interp, std::string_view text, int substitute_only, int keep_variables)
 {
     ProcessState& ps = process();
@@ -455,50 +504,31 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
     DepthGuard depth_guard(ps.eval_depth);
     interp->result.clear();
 
-    // A text run before replays its cached tokens; the parser state each one left is restored,
-    // so everything below sees exactly what the parser would have shown it.
-    Parser p;
-    std::shared_ptr<const ParsedScript> parsed = cached_script(text);
-    const ScriptToken* cached = nullptr;
-    if (parsed) {
-        init_from_cache(p, *parsed, text.data());
-        cached = parsed->tokens.data();
-    } else {
-        p.init(text);
+    // The text's steps: from the cache when it was run before, else compiled for this run. The
+    // whole text is parsed before its first command runs; a parse error still stops the run at
+    // the point where the parser met it, after the commands before it.
+    std::shared_ptr<const ParsedScript> cached = cached_script(text);
+    const ParsedScript* script = cached.get();
+    if (!script) {
+        ParsedScript& scratch = scratch_for_depth(ps.eval_depth);
+        compile_script(text, scratch);
+        script = &scratch;
     }
+    const char* base = text.data();
     WordList& w = words_for_depth(ps.eval_depth);
     w.count = 0;
-    bool expand = false;
     int last_code = Ok;
-    int previous = PT_EOL;
     std::string piece;
 
-    for (;;) {
-        if ((cached ? restore_token(p, *cached++, text.data()) : p.next()) != 0) {
-            const char* at = p.start ? p.start : p.position;
-            if (!at || at < p.text || at > p.limit)
-                at = p.position;
-            const char* from = at - 30 < p.text ? p.text : at - 30;
-            char message[256];
-            std::snprintf(message, sizeof message, "eval: Parse error near term:\n'%-.30s'...", from);
-            report_error_code(interp, 1, message);
+    for (const ScriptStep* step = script->steps.data();; ++step) {
+        switch (step->kind) {
+        case StepKind::Failed:
             w.count = 0;
-            return Error;
-        }
-        int type = p.type;
-        if (type == PT_EXPAND && !(p.position < p.limit && *p.position == '"')) {
-            expand = true;
-            previous = PT_SEP;
-            continue;
-        }
-        if (type == PT_EOF)
-            break;
-        if (type == PT_SEP) {
-            previous = PT_SEP;
-            continue;
-        }
-        if (type == PT_EOL) {
-            previous = PT_EOL;
+            return parse_failure(interp, *script, *step, base);
+        case StepKind::End:
+            w.count = 0;
+            return last_code;
+        case StepKind::EndCommand: {
             if (w.count == 0)
                 continue;
             if (substitute_only) {
@@ -510,60 +540,64 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
                 return Ok;
             }
             bool proceed = false;
-            last_code = run_command(interp, w, proceed);
+            CommandSlot* slot = step->slot == ScriptStep::kNoSlot ? nullptr : &script->commands[step->slot];
+            last_code = run_command(interp, w, proceed, slot);
             w.count = 0;
             if (!proceed)
                 return last_code;
             continue;
         }
+        default:
+            break;
+        }
 
-        bool starts_word = previous == PT_SEP || previous == PT_EOL;
-        previous = type;
-        if (starts_word && type == PT_ESC)
-            expand = false;
-        bool expanding = starts_word && expand;
-        if (expanding)
-            expand = false;
+        bool expanding = step->expanding;
         std::string* out;
         if (expanding) {
             piece.clear();
             out = &piece;
-        } else if (starts_word) {
+        } else if (step->starts_word) {
             out = &w.add();
         } else {
             out = &w.last();
         }
+        std::string_view token(base + step->start, static_cast<size_t>(step->length));
 
-        if (type == PT_VAR) {
-            if (int code = substitute_variable(interp, p, keep_variables, *out); code != Ok) {
+        switch (step->kind) {
+        case StepKind::Variable: {
+            Parser p;
+            restore_parser_state(p, *script, script->tokens[step->token], base);
+            VariableSlot* slot = step->slot == ScriptStep::kNoSlot ? nullptr : &script->variables[step->slot];
+            if (int code = substitute_variable(interp, p, keep_variables, *out, slot); code != Ok) {
                 w.count = 0;
                 return code;
             }
-        } else if (type == PT_CMD) {
-            std::string_view script = p.token();
-            if (p.bracket_nesting > kMaxBracketNesting) {
+            break;
+        }
+        case StepKind::BracketsTooDeep:
+            w.count = 0;
+            return report_error(interp, "eval: Brackets nested too deep (more than %d levels)\n", kMaxBracketNesting);
+        case StepKind::BracketLiteral:
+            set_result(interp, token); // a bracket that begins with a digit is a literal
+            out->append(token);
+            break;
+        case StepKind::Command: {
+            // The word list of this depth is shared with nothing below, but the output
+            // string may move if the nested evaluation grows it: keep its index.
+            size_t index = expanding ? SIZE_MAX : w.count - 1;
+            int code = hadroEval(interp, token, 0, 0);
+            if (code != Ok && code != Return && code != Break) {
                 w.count = 0;
-                return report_error(interp, "eval: Brackets nested too deep (more than %d levels)\n",
-                                    kMaxBracketNesting);
+                return code;
             }
-            if (!script.empty() && script[0] >= '0' && script[0] <= '9') {
-                set_result(interp, script); // a bracket that begins with a digit is a literal
-                out->append(script);
-            } else {
-                // The word list of this depth is shared with nothing below, but the output
-                // string may move if the nested evaluation grows it: keep its index.
-                size_t index = expanding ? SIZE_MAX : w.count - 1;
-                int code = hadroEval(interp, script, 0, 0);
-                if (code != Ok && code != Return && code != Break) {
-                    w.count = 0;
-                    return code;
-                }
-                interp->last_substitution_code = code;
-                std::string& target = expanding ? piece : w.words[index];
-                target.append(interp->result);
-            }
-        } else {
-            out->append(p.token());
+            interp->last_substitution_code = code;
+            std::string& target = expanding ? piece : w.words[index];
+            target.append(interp->result);
+            break;
+        }
+        default:
+            out->append(token);
+            break;
         }
 
         if (expanding) {
@@ -580,8 +614,6 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
             }
         }
     }
-    w.count = 0;
-    return last_code;
 }
 
 } // namespace

@@ -80,15 +80,23 @@ struct Var {
     bool has_subscript = false;
 };
 
-// A frame's variables: lookup by exact name in constant time, listing newest first.
+// A number never handed out before: the epochs of command tables and the stamps of variable
+// tables, which lookups cached by the evaluator are checked against.
+std::uint64_t next_lookup_stamp();
+
+// A frame's variables: lookup by exact name, listing newest first. A procedure's few locals
+// are found by a scan, which is quicker than hashing; a large frame gets an index.
 class VarTable {
 public:
+    VarTable() = default;
+    VarTable(const VarTable&) = delete;
+    VarTable& operator=(const VarTable&) = delete;
     Var* find(std::string_view name) const;
     std::shared_ptr<Var> find_shared(std::string_view name) const;
     Var* insert(std::shared_ptr<Var> var); // the name must be new
     bool remove(Var* var);
     void clear();
-    size_t size() const { return m_index.size(); }
+    size_t size() const { return m_count; }
     // Newest first, as the frame's list reads.
     template<typename F>
     void for_each(F&& f) const
@@ -98,15 +106,23 @@ public:
                 f(*m_order[i]);
     }
     std::vector<Var*> list() const; // newest first
+    // Changes whenever a variable leaves the table, and differs between tables: a record found
+    // here stays valid while the stamp is the same.
+    std::uint64_t stamp() const { return m_stamp; }
 
 private:
+    static constexpr size_t kScanned = 12; // more variables than this are indexed
     struct Hash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view> {}(s); }
     };
-    std::vector<Var*> m_order; // creation order; removed slots are null
+    size_t position_of(std::string_view name) const; // in m_order, or SIZE_MAX
+    void build_index();
+    std::vector<std::shared_ptr<Var>> m_order; // creation order; removed slots are null
+    size_t m_count = 0;
     size_t m_holes = 0;
-    std::unordered_map<std::string_view, std::shared_ptr<Var>, Hash, std::equal_to<>> m_index;
+    std::unordered_map<std::string_view, Var*, Hash, std::equal_to<>> m_index; // only past kScanned
+    std::uint64_t m_stamp = next_lookup_stamp();
 };
 
 struct CallFrame {
@@ -152,7 +168,7 @@ public:
     // In table order (sorted by name, byte order with a signed first byte).
     const std::vector<CommandRecord*>& sorted() const;
     size_t size() const { return m_index.size(); }
-    std::uint64_t epoch() const { return m_epoch; }
+    std::uint64_t epoch() const { return m_epoch; } // changes with every register, remove or rename
     void clear();
 
 private:
@@ -163,7 +179,7 @@ private:
     std::unordered_map<std::string_view, std::unique_ptr<CommandRecord>, Hash, std::equal_to<>> m_index;
     mutable std::vector<CommandRecord*> m_sorted;
     mutable bool m_sorted_valid = false;
-    std::uint64_t m_epoch = 0;
+    std::uint64_t m_epoch = next_lookup_stamp();
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -4,6 +4,8 @@
 
 #include "core/script_cache.h"
 
+#include "core/kesta.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -30,41 +32,39 @@ const char* pointer_at(std::int32_t offset, const char* text)
     return offset == ScriptToken::kNoPosition ? nullptr : text + offset;
 }
 
+ScriptToken snapshot(const Parser& p, const char* base)
+{
+    ScriptToken token;
+    token.start = offset_of(p.start, base);
+    token.end = offset_of(p.end, base);
+    token.position = offset_of(p.position, base);
+    token.subscript_start = offset_of(p.subscript_start, base);
+    token.subscript_end = offset_of(p.subscript_end, base);
+    token.subscript_length = p.subscript_length;
+    token.bracket_nesting = p.bracket_nesting;
+    token.type = static_cast<std::int8_t>(p.type);
+    token.in_quotes = static_cast<std::int8_t>(p.in_quotes);
+    token.has_subscript = static_cast<std::int8_t>(p.has_subscript);
+    return token;
+}
+
 std::shared_ptr<ParsedScript> parse_script(std::string_view text)
 {
     auto script = std::make_shared<ParsedScript>();
     script->text.assign(text);
-    const char* base = script->text.data();
-    Parser p;
-    p.init(script->text);
-    script->limit = static_cast<std::int32_t>(p.limit - base);
-    for (;;) {
-        int failed = p.next();
-        ScriptToken token;
-        token.start = offset_of(p.start, base);
-        token.end = offset_of(p.end, base);
-        token.position = offset_of(p.position, base);
-        token.subscript_start = offset_of(p.subscript_start, base);
-        token.subscript_end = offset_of(p.subscript_end, base);
-        token.subscript_length = p.subscript_length;
-        token.bracket_nesting = p.bracket_nesting;
-        token.type = static_cast<std::int8_t>(p.type);
-        token.in_quotes = static_cast<std::int8_t>(p.in_quotes);
-        token.has_subscript = static_cast<std::int8_t>(p.has_subscript);
-        token.failed = static_cast<std::int8_t>(failed != 0);
-        token.full = static_cast<std::int8_t>(failed != 0 || p.type == PT_VAR || p.type == PT_CMD
-                                              || p.type == PT_EXPAND || !p.start);
-        script->tokens.push_back(token);
-        if (failed || p.type == PT_EOF)
-            break;
-    }
+    compile_script(script->text, *script);
+    script->steps.shrink_to_fit();
     script->tokens.shrink_to_fit();
+    script->commands.shrink_to_fit();
+    script->variables.shrink_to_fit();
     return script;
 }
 
 std::size_t footprint(const ParsedScript& script)
 {
-    return sizeof(ParsedScript) + script.text.capacity() + script.tokens.capacity() * sizeof(ScriptToken) + 64;
+    return sizeof(ParsedScript) + script.text.capacity() + script.steps.capacity() * sizeof(ScriptStep)
+        + script.tokens.capacity() * sizeof(ScriptToken) + script.commands.capacity() * sizeof(CommandSlot)
+        + script.variables.capacity() * sizeof(VariableSlot) + 64;
 }
 
 class ScriptCache {
@@ -135,7 +135,8 @@ private:
 
     static std::size_t recent_index(std::string_view text)
     {
-        auto key = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(text.data())) * 31 + text.size();
+        auto key
+            = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(text.data())) * 31 + text.size();
         return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 56) % kRecentSlots;
     }
 
@@ -175,24 +176,102 @@ ScriptCache& cache()
 
 } // namespace
 
-std::shared_ptr<const ParsedScript> cached_script(std::string_view text) { return cache().find(text); }
-
-void init_from_cache(Parser& p, const ParsedScript& script, const char* text)
+void compile_script(std::string_view text, ParsedScript& script)
 {
-    p.text = text;
-    p.position = text;
-    p.limit = text + script.limit;
-    p.start = p.end = nullptr;
-    p.type = PT_EOL;
-    p.in_quotes = 0;
-    p.has_subscript = 0;
-    p.subscript_start = p.subscript_end = nullptr;
-    p.subscript_length = 0;
-    p.bracket_nesting = 0;
+    script.steps.clear();
+    script.tokens.clear();
+    script.commands.clear();
+    script.variables.clear();
+    const char* base = text.data();
+    Parser p;
+    p.init(text);
+    script.limit = static_cast<std::int32_t>(p.limit - base);
+    // The evaluator's word rules, which look at token types only: a token after a separator or
+    // a line end starts a word, and "{*}" (not followed by a quote) marks the next word.
+    int previous = PT_EOL;
+    bool expand = false;
+    size_t command_start = 0;
+    for (;;) {
+        ScriptStep step {};
+        if (p.next() != 0) {
+            step.kind = StepKind::Failed;
+            step.token = static_cast<std::uint32_t>(script.tokens.size());
+            script.tokens.push_back(snapshot(p, base));
+            script.steps.push_back(step);
+            return;
+        }
+        int type = p.type;
+        if (type == PT_EXPAND && !(p.position < p.limit && *p.position == '"')) {
+            expand = true;
+            previous = PT_SEP;
+            continue;
+        }
+        if (type == PT_EOF) {
+            step.kind = StepKind::End;
+            script.steps.push_back(step);
+            return;
+        }
+        if (type == PT_SEP) {
+            previous = PT_SEP;
+            continue;
+        }
+        if (type == PT_EOL) {
+            previous = PT_EOL;
+            if (script.steps.size() == command_start)
+                continue; // no words: nothing to run
+            step.kind = StepKind::EndCommand;
+            const ScriptStep& first = script.steps[command_start];
+            bool literal_name = first.kind == StepKind::Text && !first.expanding
+                && (script.steps.size() == command_start + 1 || script.steps[command_start + 1].starts_word);
+            if (literal_name) {
+                step.slot = static_cast<std::uint32_t>(script.commands.size());
+                script.commands.emplace_back();
+            }
+            script.steps.push_back(step);
+            command_start = script.steps.size();
+            continue;
+        }
+
+        bool starts_word = previous == PT_SEP || previous == PT_EOL;
+        previous = type;
+        if (starts_word && type == PT_ESC)
+            expand = false;
+        bool expanding = starts_word && expand;
+        if (expanding)
+            expand = false;
+        step.starts_word = starts_word;
+        step.expanding = expanding;
+        step.start = static_cast<std::int32_t>(p.start - base);
+        step.length = static_cast<std::int32_t>(p.end - p.start + 1);
+        if (type == PT_VAR) {
+            step.kind = StepKind::Variable;
+            step.token = static_cast<std::uint32_t>(script.tokens.size());
+            script.tokens.push_back(snapshot(p, base));
+            char first = *p.start;
+            if (!p.has_subscript && first != '$' && first != '{') {
+                step.slot = static_cast<std::uint32_t>(script.variables.size());
+                script.variables.emplace_back();
+            }
+        } else if (type == PT_CMD) {
+            if (p.bracket_nesting > kMaxBracketNesting)
+                step.kind = StepKind::BracketsTooDeep;
+            else if (step.length > 0 && *p.start >= '0' && *p.start <= '9')
+                step.kind = StepKind::BracketLiteral;
+            else
+                step.kind = StepKind::Command;
+        } else {
+            step.kind = StepKind::Text;
+        }
+        script.steps.push_back(step);
+    }
 }
 
-void restore_parser_state(Parser& p, const ScriptToken& token, const char* text)
+std::shared_ptr<const ParsedScript> cached_script(std::string_view text) { return cache().find(text); }
+
+void restore_parser_state(Parser& p, const ParsedScript& script, const ScriptToken& token, const char* text)
 {
+    p.text = text;
+    p.limit = text + script.limit;
     p.start = pointer_at(token.start, text);
     p.end = pointer_at(token.end, text);
     p.position = pointer_at(token.position, text);

@@ -1,8 +1,10 @@
 #pragma once
-// The parse cache: a script text mapped to the tokens the parser makes of it, so that a
-// procedure or loop body run again is not tokenized again. Only tokens are kept (positions in
-// the text, never substituted values), keyed by the whole text, so a changed text is never
-// served an old parse. A text is taken in on its second use: a script run once costs nothing.
+// Scripts ready to run, and the parse cache that keeps them. The evaluator first turns a text
+// into steps: the tokens the parser makes of it, with the decisions that depend on token
+// types alone (where a word starts, which word a "{*}" expands, where a command ends) already
+// taken. A text run again is found in the cache by its content, so a changed text is never
+// served an old parse; only tokens are kept, never substituted values. A text is taken in on
+// its second use: a script run once costs nothing.
 
 #include "core/parser.h"
 
@@ -14,6 +16,9 @@
 #include <vector>
 
 namespace kesta {
+
+struct CommandRecord;
+struct Var;
 
 // The parser's state after one call of next(), with every position an offset from the start
 // of the text (kNoPosition for a null pointer). A new Parser field must be added here too.
@@ -29,37 +34,58 @@ struct ScriptToken {
     std::int8_t type;
     std::int8_t in_quotes;
     std::int8_t has_subscript;
-    std::int8_t failed; // next() reported a parse error here; the last token
-    std::int8_t full; // the evaluator reads more than the token's type and text: restore it all
+};
+
+enum class StepKind : std::uint8_t {
+    Text, // the token's text goes into the word
+    Variable, // a variable substitution (the parser state is in `token`)
+    Command, // a bracketed script, evaluated
+    BracketLiteral, // a bracket that begins with a digit: its text, and the result set to it
+    BracketsTooDeep, // a bracket nested beyond the limit: an error when reached
+    EndCommand, // the words so far make a command
+    End, // the end of the text
+    Failed, // the parser reported an error here (its state is in `token`)
+};
+
+struct ScriptStep {
+    StepKind kind;
+    std::uint8_t starts_word; // the token begins a new word
+    std::uint8_t expanding; // the word is split into words ("{*}" before it)
+    std::int32_t start; // the token's text, as an offset and a length
+    std::int32_t length;
+    std::uint32_t token = 0; // Variable, Failed: index into the parser states
+    std::uint32_t slot = kNoSlot; // Variable, EndCommand: index into the lookup slots
+    static constexpr std::uint32_t kNoSlot = UINT32_MAX;
+};
+
+// The last lookup made from a step. A command found in a table stays valid while the table's
+// epoch is the same; a variable, while its table's stamp is (both are never reused).
+struct CommandSlot {
+    std::uint64_t epoch = 0;
+    CommandRecord* record = nullptr;
+};
+struct VariableSlot {
+    std::uint64_t stamp = 0;
+    Var* var = nullptr;
 };
 
 struct ParsedScript {
-    std::string text; // the key
+    std::string text; // the key (empty for a script compiled only for one run)
     std::int32_t limit = 0; // where the parser stops: the text's first NUL, or its end
-    std::vector<ScriptToken> tokens; // up to PT_EOF or the failed token
+    std::vector<ScriptStep> steps; // up to End or Failed
+    std::vector<ScriptToken> tokens;
+    mutable std::vector<CommandSlot> commands;
+    mutable std::vector<VariableSlot> variables;
 };
 
-// The cached parse of `text`, or null (caches off, first sight, or too long to keep).
+// Turns `text` into steps, replacing what `script` held (its key is left alone).
+void compile_script(std::string_view text, ParsedScript& script);
+
+// The cached steps for `text`, or null (caches off, first sight, or too long to keep).
 std::shared_ptr<const ParsedScript> cached_script(std::string_view text);
 
-void restore_parser_state(Parser& p, const ScriptToken& token, const char* text);
-
-// Replays a token into `p` (whose text is a copy of the script's key). Returns what next()
-// returned: 0, or 1 for a parse error. A plain token sets only the type and the token's span:
-// the evaluator reads nothing else of it (variables, brackets, "{*}" and errors restore all).
-inline int restore_token(Parser& p, const ScriptToken& token, const char* text)
-{
-    if (token.full) {
-        restore_parser_state(p, token, text);
-        return token.failed;
-    }
-    p.type = token.type;
-    p.start = text + token.start;
-    p.end = text + token.end;
-    return 0;
-}
-// Sets `p` up over `text` as init() would, without looking for the NUL again.
-void init_from_cache(Parser& p, const ParsedScript& script, const char* text);
+// Sets `p` to the state the parser was in at `token` over `text` (a copy of the script's text).
+void restore_parser_state(Parser& p, const ParsedScript& script, const ScriptToken& token, const char* text);
 
 // Switched off by KESTA_NO_CACHE in the environment; switching clears it.
 void set_script_cache(bool enabled);

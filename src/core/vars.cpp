@@ -4,48 +4,82 @@
 #include "incw/hash_table.h"
 #include "incw/strings.h"
 
+#include <cstring>
+
 namespace kesta {
 
 // ---------------------------------------------------------------------------------------------
 // VarTable
 
+size_t VarTable::position_of(std::string_view name) const
+{
+    for (size_t i = m_order.size(); i-- > 0;) {
+        const Var* var = m_order[i].get();
+        if (var && var->name.size() == name.size() && std::memcmp(var->name.data(), name.data(), name.size()) == 0)
+            return i;
+    }
+    return SIZE_MAX;
+}
+
 Var* VarTable::find(std::string_view name) const
 {
-    auto it = m_index.find(name);
-    return it == m_index.end() ? nullptr : it->second.get();
+    if (!m_index.empty()) {
+        auto it = m_index.find(name);
+        return it == m_index.end() ? nullptr : it->second;
+    }
+    size_t i = position_of(name);
+    return i == SIZE_MAX ? nullptr : m_order[i].get();
 }
 
 std::shared_ptr<Var> VarTable::find_shared(std::string_view name) const
 {
-    auto it = m_index.find(name);
-    return it == m_index.end() ? nullptr : it->second;
+    Var* var = find(name);
+    if (!var)
+        return nullptr;
+    for (size_t i = m_order.size(); i-- > 0;)
+        if (m_order[i].get() == var)
+            return m_order[i];
+    return nullptr;
+}
+
+void VarTable::build_index()
+{
+    m_index.reserve(m_count * 2);
+    for (const auto& var : m_order)
+        if (var)
+            m_index.emplace(std::string_view(var->name), var.get());
 }
 
 Var* VarTable::insert(std::shared_ptr<Var> var)
 {
     Var* raw = var.get();
-    m_order.push_back(raw);
-    m_index.emplace(std::string_view(raw->name), std::move(var));
+    m_order.push_back(std::move(var));
+    ++m_count;
+    if (!m_index.empty())
+        m_index.emplace(std::string_view(raw->name), raw);
+    else if (m_count > kScanned)
+        build_index();
     return raw;
 }
 
 bool VarTable::remove(Var* var)
 {
-    auto it = m_index.find(std::string_view(var->name));
-    if (it == m_index.end() || it->second.get() != var)
+    if (find(var->name) != var)
         return false;
+    m_index.erase(std::string_view(var->name));
+    std::shared_ptr<Var> released; // dropped last: `var` may be its only owner
     for (size_t i = m_order.size(); i-- > 0;) {
-        if (m_order[i] == var) {
+        if (m_order[i].get() == var) {
+            released = std::move(m_order[i]);
             if (i + 1 == m_order.size())
                 m_order.pop_back();
-            else {
-                m_order[i] = nullptr;
+            else
                 ++m_holes;
-            }
             break;
         }
     }
-    m_index.erase(it); // releases the record last: `var` may be its only owner
+    --m_count;
+    m_stamp = next_lookup_stamp();
     if (m_holes > 32 && m_holes * 2 > m_order.size()) {
         std::erase(m_order, nullptr);
         m_holes = 0;
@@ -55,15 +89,17 @@ bool VarTable::remove(Var* var)
 
 void VarTable::clear()
 {
-    m_order.clear();
     m_index.clear();
+    m_order.clear(); // the records go after the index that points into their names
+    m_count = 0;
     m_holes = 0;
+    m_stamp = next_lookup_stamp();
 }
 
 std::vector<Var*> VarTable::list() const
 {
     std::vector<Var*> out;
-    out.reserve(m_index.size());
+    out.reserve(m_count);
     for_each([&](Var& var) { out.push_back(&var); });
     return out;
 }
