@@ -2,6 +2,7 @@
 
 #include "core/kesta.h"
 #include "core/lists.h"
+#include "core/script_cache.h"
 
 #include <algorithm>
 
@@ -127,9 +128,28 @@ bool is_active_procedure(Interp* interp, std::string_view name)
     return false;
 }
 
+namespace {
+
+// Frames of finished calls, kept for the next calls so that a call allocates no frame.
+std::vector<std::unique_ptr<CallFrame>>& spare_frames()
+{
+    static std::vector<std::unique_ptr<CallFrame>> spare;
+    return spare;
+}
+constexpr size_t kMostSpareFrames = 64;
+
+} // namespace
+
 CallFrame* push_call_frame(Interp* interp)
 {
-    auto* frame = new CallFrame;
+    auto& spare = spare_frames();
+    CallFrame* frame;
+    if (spare.empty()) {
+        frame = new CallFrame;
+    } else {
+        frame = spare.back().release();
+        spare.pop_back();
+    }
     frame->parent = interp->frame;
     frame->level = interp->frame ? interp->frame->level + 1 : 0;
     interp->frame = frame;
@@ -142,7 +162,20 @@ void kestaDropCallFrame(Interp* interp)
     if (!frame || frame == interp->global_frame.get())
         return;
     interp->frame = frame->parent;
-    delete frame;
+    auto& spare = spare_frames();
+    if (spare.size() >= kMostSpareFrames) {
+        delete frame;
+        return;
+    }
+    // As a new frame would be (a new field of CallFrame must be reset here too).
+    frame->variables.clear();
+    frame->level = 0;
+    frame->argc = 0;
+    frame->argv = nullptr;
+    frame->parent = nullptr;
+    frame->procedure_name.clear();
+    frame->has_procedure = false;
+    spare.emplace_back(frame);
 }
 
 namespace {
@@ -189,7 +222,8 @@ int kestaProcCall(Interp* interp, int argc, char** argv, void* data)
         const FormalArgument& formal = procedure->formals[i];
         if (formal.name.empty())
             continue;
-        std::string value;
+        std::string_view value;
+        std::string joined; // the words gathered into "args"
         if (word >= argc) {
             value = formal.default_value;
         } else if (i != last_named) {
@@ -199,13 +233,14 @@ int kestaProcCall(Interp* interp, int argc, char** argv, void* data)
         } else if (formal.name == "args") {
             for (int k = word; k < argc; ++k) {
                 if (k > word)
-                    value += ' ';
+                    joined += ' ';
                 std::string_view w = argv[k];
                 if (w.find_first_of(" \t") != std::string_view::npos)
-                    value.append("{").append(w).append("}");
+                    joined.append("{").append(w).append("}");
                 else
-                    value.append(w);
+                    joined.append(w);
             }
+            value = joined;
             word = argc;
         } else {
             value = argv[word++];
@@ -222,7 +257,12 @@ int kestaProcCall(Interp* interp, int argc, char** argv, void* data)
     frame->has_procedure = true;
     if (!procedure->has_body)
         return Error;
-    return hadroEval(interp, procedure->body);
+    if (!script_cache_enabled())
+        return hadroEval(interp, procedure->body);
+    if (!procedure->compiled)
+        procedure->compiled = owned_script(procedure->body);
+    return procedure->compiled ? eval_parsed(interp, procedure->body, *procedure->compiled)
+                               : hadroEval(interp, procedure->body);
 }
 
 int define_procedure(Interp* interp, const char* command, std::string_view name, std::string_view arguments,

@@ -318,19 +318,20 @@ int run_command(Interp* interp, WordList& w, bool& proceed, CommandSlot* slot)
         lookup_name = name.substr(2);
     }
 
-    if (!name.empty() && ((name[0] >= '0' && name[0] <= '9') || name[0] == '.' || name[0] == '+' || name[0] == '-' || name[0] == ' ')
-        && is_plain_decimal(name)) {
-        set_result(interp, name);
-        interp->frame = saved_frame;
-        proceed = true;
-        return Ok;
-    }
-
-    // A command named by a plain word keeps its lookup in the step until the table changes.
+    // A command named by a plain word keeps its lookup in the step until the table changes
+    // (a slot is filled only by a lookup, so its name is no number).
     CommandRecord* command;
     if (slot && slot->epoch == interp->commands.epoch()) {
         command = slot->record;
     } else {
+        if (!name.empty()
+            && ((name[0] >= '0' && name[0] <= '9') || name[0] == '.' || name[0] == '+' || name[0] == '-' || name[0] == ' ')
+            && is_plain_decimal(name)) {
+            set_result(interp, name);
+            interp->frame = saved_frame;
+            proceed = true;
+            return Ok;
+        }
         command = kestaGetCommand(interp, lookup_name);
         if (slot && command)
             *slot = CommandSlot { interp->commands.epoch(), command };
@@ -446,7 +447,10 @@ int run_command(Interp* interp, WordList& w, bool& proceed, CommandSlot* slot)
 } // namespace
 
 namespace {
-int evaluate(Interp* interp, std::string_view text, int substitute_only, int keep_variables);
+int evaluate(Interp* interp, std::string_view text, int substitute_only, int keep_variables,
+             const ParsedScript* known);
+int guarded_evaluate(Interp* interp, std::string_view text, int substitute_only, int keep_variables,
+                     const ParsedScript* known);
 } // namespace
 
 int hadroEval(Interp* interp, std::string_view text, int substitute_only, int keep_variables)
@@ -454,11 +458,28 @@ int hadroEval(Interp* interp, std::string_view text, int substitute_only, int ke
     if (text.empty())
         return Ok;
     if (process().eval_depth > 0)
-        return evaluate(interp, text, substitute_only, keep_variables);
+        return evaluate(interp, text, substitute_only, keep_variables, nullptr);
+    return guarded_evaluate(interp, text, substitute_only, keep_variables, nullptr);
+}
+
+int eval_parsed(Interp* interp, std::string_view text, const ParsedScript& script)
+{
+    if (text.empty())
+        return Ok;
+    if (process().eval_depth > 0)
+        return evaluate(interp, text, 0, 0, &script);
+    return guarded_evaluate(interp, text, 0, 0, &script);
+}
+
+namespace {
+
+int guarded_evaluate(Interp* interp, std::string_view text, int substitute_only, int keep_variables,
+                     const ParsedScript* known)
+{
     // The outermost evaluation guards the rest: an exception (allocation failure or a C++
     // exception from a handler) is reported once, the nesting state reset, and passed on.
     try {
-        return evaluate(interp, text, substitute_only, keep_variables);
+        return evaluate(interp, text, substitute_only, keep_variables, known);
     } catch (...) {
         ProcessState& ps = process();
         console_printf("Exception in hadroEval after line %li (WinError:%li)\r\n", ps.source_line,
@@ -470,8 +491,6 @@ int hadroEval(Interp* interp, std::string_view text, int substitute_only, int ke
         throw;
     }
 }
-
-namespace {
 
 // The steps of a text run once live here, one set per nesting depth, reused between runs.
 ParsedScript& scratch_for_depth(int depth)
@@ -496,7 +515,8 @@ int parse_failure(Interp* interp, const ParsedScript& script, const ScriptStep& 
     return Error;
 }
 
-int evaluate(Interp* interp, std::string_view text, int substitute_only, int keep_variables)
+int evaluate(Interp* interp, std::string_view text, int substitute_only, int keep_variables,
+             const ParsedScript* known)
 {
     ProcessState& ps = process();
     if (ps.eval_depth >= kMaxEvalDepth)
@@ -504,11 +524,15 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
     DepthGuard depth_guard(ps.eval_depth);
     interp->result.clear();
 
-    // The text's steps: from the cache when it was run before, else compiled for this run. The
-    // whole text is parsed before its first command runs; a parse error still stops the run at
-    // the point where the parser met it, after the commands before it.
-    std::shared_ptr<const ParsedScript> cached = cached_script(text);
-    const ParsedScript* script = cached.get();
+    // The text's steps: given by their owner, from the cache when the text was run before, or
+    // compiled for this run. The whole text is parsed before its first command runs; a parse
+    // error still stops the run where the parser met it, after the commands before it.
+    std::shared_ptr<const ParsedScript> cached;
+    const ParsedScript* script = known;
+    if (!script) {
+        cached = cached_script(text);
+        script = cached.get();
+    }
     if (!script) {
         ParsedScript& scratch = scratch_for_depth(ps.eval_depth);
         compile_script(text, scratch);
@@ -565,9 +589,19 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
 
         switch (step->kind) {
         case StepKind::Variable: {
+            VariableSlot* slot = step->slot == ScriptStep::kNoSlot ? nullptr : &script->variables[step->slot];
+            if (slot && !keep_variables && interp->frame) {
+                // A plain "$name" holding a plain value; anything else takes the full path below.
+                if (Var* var = lookup_variable(interp, token, slot)) {
+                    Var* target = resolve_link(var);
+                    if (target->type != VarDictionary && target->type != VarField && target->type != VarStruct) {
+                        out->append(var_value(interp, var));
+                        break;
+                    }
+                }
+            }
             Parser p;
             restore_parser_state(p, *script, script->tokens[step->token], base);
-            VariableSlot* slot = step->slot == ScriptStep::kNoSlot ? nullptr : &script->variables[step->slot];
             if (int code = substitute_variable(interp, p, keep_variables, *out, slot); code != Ok) {
                 w.count = 0;
                 return code;
@@ -585,7 +619,16 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
             // The word list of this depth is shared with nothing below, but the output
             // string may move if the nested evaluation grows it: keep its index.
             size_t index = expanding ? SIZE_MAX : w.count - 1;
-            int code = hadroEval(interp, token, 0, 0);
+            int code;
+            if (step->slot < script->brackets.size() && !token.empty()) {
+                // A kept script's bracket keeps its own steps.
+                std::shared_ptr<const ParsedScript>& bracket = script->brackets[step->slot];
+                if (!bracket)
+                    bracket = owned_script(token);
+                code = bracket ? evaluate(interp, token, 0, 0, bracket.get()) : hadroEval(interp, token, 0, 0);
+            } else {
+                code = hadroEval(interp, token, 0, 0);
+            }
             if (code != Ok && code != Return && code != Break) {
                 w.count = 0;
                 return code;
@@ -891,10 +934,6 @@ int wrong_args(Interp* interp, int argc, char** argv)
     return Stop;
 }
 
-ProcessState& process()
-{
-    static ProcessState state;
-    return state;
-}
+constinit ProcessState detail::process_state;
 
 } // namespace kesta

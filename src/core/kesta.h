@@ -125,7 +125,7 @@ private:
     std::uint64_t m_stamp = next_lookup_stamp();
 };
 
-struct CallFrame {
+struct CallFrame { // frames are reused: kestaDropCallFrame resets every field
     int level = 0;
     int argc = 0;
     char** argv = nullptr;
@@ -152,11 +152,14 @@ struct FormalArgument {
     std::string default_value;
 };
 
+struct ParsedScript;
+
 struct Procedure {
     std::string arguments;
     std::string body;
     std::vector<FormalArgument> formals;
     bool has_body = true;
+    std::shared_ptr<const ParsedScript> compiled; // the body's steps, made on the first call
 };
 
 class CommandTable {
@@ -241,7 +244,10 @@ struct ProcessState {
     std::string prompt_format = "$u@$h$s$k$g"; // the interactive shell's prompt; `prompt` sets it
 };
 
-ProcessState& process();
+namespace detail {
+extern constinit ProcessState process_state; // constant-initialised: usable before any constructor runs
+} // namespace detail
+inline ProcessState& process() { return detail::process_state; }
 inline Options& options() { return process().options; }
 
 // The deepest evaluation nesting allowed before an error is reported instead of a crash.

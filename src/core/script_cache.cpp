@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace kesta {
 
@@ -19,7 +18,7 @@ namespace {
 constexpr std::size_t kLongestText = 1 << 20; // longer texts are parsed every time
 constexpr std::size_t kMostScripts = 2048;
 constexpr std::size_t kMostBytes = 4 << 20;
-constexpr std::size_t kMostSightings = 4096; // texts seen once, remembered by hash
+constexpr std::size_t kSightings = 4096; // texts seen once, remembered by hash
 constexpr std::size_t kRecentSlots = 256;
 
 std::int32_t offset_of(const char* pointer, const char* text)
@@ -53,6 +52,7 @@ std::shared_ptr<ParsedScript> parse_script(std::string_view text)
     auto script = std::make_shared<ParsedScript>();
     script->text.assign(text);
     compile_script(script->text, *script);
+    script->brackets.resize(script->bracket_count);
     script->steps.shrink_to_fit();
     script->tokens.shrink_to_fit();
     script->commands.shrink_to_fit();
@@ -64,7 +64,8 @@ std::size_t footprint(const ParsedScript& script)
 {
     return sizeof(ParsedScript) + script.text.capacity() + script.steps.capacity() * sizeof(ScriptStep)
         + script.tokens.capacity() * sizeof(ScriptToken) + script.commands.capacity() * sizeof(CommandSlot)
-        + script.variables.capacity() * sizeof(VariableSlot) + 64;
+        + script.variables.capacity() * sizeof(VariableSlot)
+        + script.brackets.capacity() * sizeof(std::shared_ptr<const ParsedScript>) + 64;
 }
 
 class ScriptCache {
@@ -87,11 +88,9 @@ public:
         auto it = m_entries.find(text);
         if (it == m_entries.end()) {
             ++stats.misses;
-            if (m_sightings.insert(hash).second) {
-                if (m_sightings.size() > kMostSightings) {
-                    m_sightings.clear();
-                    m_sightings.insert(hash);
-                }
+            std::size_t& sighting = m_sightings[hash % kSightings];
+            if (sighting != hash) {
+                sighting = hash;
                 return nullptr; // first sight: run from the text
             }
             std::shared_ptr<ParsedScript> parsed = parse_script(text);
@@ -113,7 +112,7 @@ public:
     void clear()
     {
         m_entries.clear();
-        m_sightings.clear();
+        std::fill(std::begin(m_sightings), std::end(m_sightings), 0);
         std::fill(std::begin(m_recent), std::end(m_recent), Recent {});
         stats = {};
     }
@@ -163,7 +162,7 @@ private:
     }
 
     std::unordered_map<std::string_view, Entry, Hash, std::equal_to<>> m_entries;
-    std::unordered_set<std::size_t> m_sightings;
+    std::size_t m_sightings[kSightings] = {}; // hashes of texts seen once; a clash only delays caching
     Recent m_recent[kRecentSlots];
     std::uint64_t m_clock = 0;
 };
@@ -182,6 +181,8 @@ void compile_script(std::string_view text, ParsedScript& script)
     script.tokens.clear();
     script.commands.clear();
     script.variables.clear();
+    script.bracket_count = 0;
+    script.brackets.clear();
     const char* base = text.data();
     Parser p;
     p.init(text);
@@ -257,8 +258,10 @@ void compile_script(std::string_view text, ParsedScript& script)
                 step.kind = StepKind::BracketsTooDeep;
             else if (step.length > 0 && *p.start >= '0' && *p.start <= '9')
                 step.kind = StepKind::BracketLiteral;
-            else
+            else {
                 step.kind = StepKind::Command;
+                step.slot = script.bracket_count++;
+            }
         } else {
             step.kind = StepKind::Text;
         }
@@ -267,6 +270,16 @@ void compile_script(std::string_view text, ParsedScript& script)
 }
 
 std::shared_ptr<const ParsedScript> cached_script(std::string_view text) { return cache().find(text); }
+
+std::shared_ptr<const ParsedScript> owned_script(std::string_view text)
+{
+    if (!cache().enabled || text.size() > kLongestText)
+        return nullptr;
+    std::shared_ptr<ParsedScript> script = parse_script(text);
+    script->text.clear(); // the owner holds the text
+    script->text.shrink_to_fit();
+    return script;
+}
 
 void restore_parser_state(Parser& p, const ParsedScript& script, const ScriptToken& token, const char* text)
 {

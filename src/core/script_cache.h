@@ -18,6 +18,7 @@
 namespace kesta {
 
 struct CommandRecord;
+struct Interp;
 struct Var;
 
 // The parser's state after one call of next(), with every position an offset from the start
@@ -54,7 +55,7 @@ struct ScriptStep {
     std::int32_t start; // the token's text, as an offset and a length
     std::int32_t length;
     std::uint32_t token = 0; // Variable, Failed: index into the parser states
-    std::uint32_t slot = kNoSlot; // Variable, EndCommand: index into the lookup slots
+    std::uint32_t slot = kNoSlot; // Variable, EndCommand: the lookup slot; Command: the nested script
     static constexpr std::uint32_t kNoSlot = UINT32_MAX;
 };
 
@@ -76,6 +77,9 @@ struct ParsedScript {
     std::vector<ScriptToken> tokens;
     mutable std::vector<CommandSlot> commands;
     mutable std::vector<VariableSlot> variables;
+    // A cached script's bracketed scripts, compiled when first run: their text is part of ours.
+    std::uint32_t bracket_count = 0;
+    mutable std::vector<std::shared_ptr<const ParsedScript>> brackets;
 };
 
 // Turns `text` into steps, replacing what `script` held (its key is left alone).
@@ -83,6 +87,11 @@ void compile_script(std::string_view text, ParsedScript& script);
 
 // The cached steps for `text`, or null (caches off, first sight, or too long to keep).
 std::shared_ptr<const ParsedScript> cached_script(std::string_view text);
+// Steps for `text` kept by their owner (a procedure's body, a cached script's bracket), or null
+// while the cache is off. The owner keeps its text unchanged while it keeps the steps.
+std::shared_ptr<const ParsedScript> owned_script(std::string_view text);
+// Evaluates `text` (as hadroEval does) with steps compiled from it.
+int eval_parsed(Interp* interp, std::string_view text, const ParsedScript& script);
 
 // Sets `p` to the state the parser was in at `token` over `text` (a copy of the script's text).
 void restore_parser_state(Parser& p, const ParsedScript& script, const ScriptToken& token, const char* text);
