@@ -2,12 +2,12 @@
 #include "incw/strings.h"
 
 #include "incw/console.h"
+#include "incw/md5.h"
 #include "platform/terminal.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <new>
-#include <openssl/evp.h>
 
 namespace kesta {
 
@@ -103,13 +103,10 @@ void hash_table::destroy()
 
 std::uint32_t hash_table::hash_fold(std::string_view key)
 {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int digest_length = 0;
-    if (EVP_Digest(key.data(), key.size(), digest, &digest_length, EVP_md5(), nullptr) != 1)
-        digest_length = 0; // FIXME: libcrypto without MD5; every key then lands in bucket 0
+    Md5Digest digest = md5(key);
     static constexpr char kHex[] = "0123456789abcdef";
     std::uint32_t h = 0;
-    for (unsigned int i = 0; i < digest_length; ++i) {
+    for (size_t i = 0; i < digest.size(); ++i) {
         h = (h * 2u) ^ static_cast<std::uint32_t>(kHex[digest[i] >> 4]);
         h = (h * 2u) ^ static_cast<std::uint32_t>(kHex[digest[i] & 0x0f]);
     }
