@@ -1,7 +1,7 @@
 #pragma once
-// MD5 digests computed in place. The hash table folds one for every key it touches, and the
-// general digest interface of the crypto library costs several times the digest itself on a
-// short key (and pulls the library's configuration in at start-up).
+// MD5 digests for the hash table, which folds one for every key it touches. nettle's digest is
+// called directly: the crypto library's general digest interface costs several times the digest
+// itself on a short key (and pulls its configuration in at start-up).
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-// The in-place MD5 against the published vectors and against the crypto library's digest for
+// The hash table's MD5 against the published vectors and against the crypto library's digest for
 // every length across the block and padding boundaries.
 #include "incw/md5.h"
 
