@@ -11,7 +11,7 @@
 // the handler runs: nothing is copied per pass, and the per-pass scratch text is reused.
 
 #include "commands/registry.h"
-#include "core/lists.h"
+#include "core/list_cache.h"
 #include "core/numbers.h"
 #include "expression/expression.h"
 #include "incw/console.h"
@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -41,9 +42,20 @@ namespace {
         if (a.size() != b.size())
             return false;
         for (size_t i = 0; i < a.size(); ++i)
-            if (lower_char(a[i]) != lower_char(b[i]))
+            if (a[i] != b[i] && lower_char(a[i]) != lower_char(b[i]))
                 return false;
         return true;
+    }
+
+    // The same for a command's word, read only as far as it can match the keyword.
+    bool iequals(const char* word, std::string_view keyword)
+    {
+        for (char k : keyword) {
+            if (*word == '\0' || (*word != k && lower_char(*word) != lower_char(k)))
+                return false;
+            ++word;
+        }
+        return *word == '\0';
     }
 
     // A condition run in the current mode. `value` is the interpreter result (evaluation mode) or
@@ -70,7 +82,12 @@ namespace {
         return c;
     }
 
-    bool float_true(std::string_view value) { return atof_rules(value) != 0.0; }
+    bool float_true(std::string_view value)
+    {
+        if (value.size() == 1 && value[0] >= '0' && value[0] <= '9')
+            return value[0] != '0'; // the usual "0" and "1" of a test command
+        return atof_rules(value) != 0.0;
+    }
 
     // `while` in evaluation mode: false for an empty text and for one made only of 0 . + -, so
     // "0.0" and "-0" are false.
@@ -213,19 +230,36 @@ namespace {
         bool eval_patterns = false;
     };
 
-    bool switch_matches(
-        Interp* interp, const SwitchOptions& o, std::string_view value, std::string_view subject)
+    // The string switched on, with its number readings taken once for all the patterns.
+    struct SwitchSubject {
+        explicit SwitchSubject(std::string_view t)
+            : text(t)
+            , is_float(is_float_literal(t))
+            , is_integer(is_integer_text(t))
+            , real(atof_rules(t))
+            , integer(is_integer ? atol64(t) : 0)
+        {
+        }
+        std::string_view text;
+        bool is_float;
+        bool is_integer;
+        double real;
+        std::int64_t integer;
+    };
+
+    // A pattern matches a number of the same value first (1.0 matches 1, 007 matches 7), then
+    // by text.
+    bool switch_matches(Interp* interp, const SwitchOptions& o, std::string_view value, const SwitchSubject& subject)
     {
         if (value.empty() || interp->expression_error)
             return false;
-        if ((is_float_literal(value) || is_float_literal(subject))
-            && atof_rules(value) == atof_rules(subject))
+        if ((subject.is_float || is_float_literal(value)) && atof_rules(value) == subject.real)
             return true;
-        if (is_integer_text(value) && is_integer_text(subject) && atol64(value) == atol64(subject))
+        if (subject.is_integer && is_integer_text(value) && atol64(value) == subject.integer)
             return true;
         if (o.mode == MatchMode::Exact)
-            return o.nocase ? iequals(value, subject) : value == subject;
-        return wildcard_match(subject, value, o.nocase);
+            return o.nocase ? iequals(value, subject.text) : value == subject.text;
+        return wildcard_match(subject.text, value, o.nocase);
     }
 
     // A pattern that is "$" and a variable name (no blanks: "$i + 2" is an expression).
@@ -256,52 +290,76 @@ namespace {
         if (argc < 3)
             return wrong_args(interp, argc, argv);
         SwitchOptions o;
-        std::vector<std::string_view> operands;
-        operands.reserve(static_cast<size_t>(argc));
+        // The words that are not options, wherever they stand; the usual few need no allocation.
+        constexpr size_t kInlineOperands = 8;
+        std::string_view inline_operands[kInlineOperands];
+        std::vector<std::string_view> more_operands;
+        std::string_view* operand_words = inline_operands;
+        if (static_cast<size_t>(argc) > kInlineOperands) {
+            more_operands.resize(static_cast<size_t>(argc));
+            operand_words = more_operands.data();
+        }
+        size_t operand_count = 0;
         for (int i = 1; i < argc; ++i) {
             std::string_view word = argv[i];
             if (word == "--")
                 continue;
-            if (iequals(word, "-glob"))
-                o.mode = MatchMode::Wildcard;
-            else if (iequals(word, "-exact"))
-                o.mode = MatchMode::Exact;
-            else if (iequals(word, "-nocase"))
-                o.nocase = true;
-            else if (iequals(word, "-eval"))
-                o.eval_patterns = true;
-            else
-                operands.push_back(word);
+            if (word.size() > 1 && word[0] == '-') {
+                if (iequals(word, "-glob")) {
+                    o.mode = MatchMode::Wildcard;
+                    continue;
+                }
+                if (iequals(word, "-exact")) {
+                    o.mode = MatchMode::Exact;
+                    continue;
+                }
+                if (iequals(word, "-nocase")) {
+                    o.nocase = true;
+                    continue;
+                }
+                if (iequals(word, "-eval")) {
+                    o.eval_patterns = true;
+                    continue;
+                }
+            }
+            operand_words[operand_count++] = word;
         }
+        const std::span<const std::string_view> operands(operand_words, operand_count);
 
-        std::vector<std::string> listed; // the patterns and bodies of the one-list form
-        std::vector<std::string_view> pairs;
+        // The patterns and bodies: the words after the string, or the elements of its one list
+        // (split once for all the calls that switch on the same list text).
+        std::shared_ptr<const ListElements> listed;
+        size_t pair_words = 0;
         if (operands.size() > 2) {
             if ((operands.size() - 1) % 2 != 0)
                 return wrong_args(interp, argc, argv);
-            pairs.assign(operands.begin() + 1, operands.end());
+            pair_words = operands.size() - 1;
         } else if (operands.size() == 2) {
-            split_list(operands[1], listed);
-            if (listed.size() % 2 != 0)
+            listed = cached_split_list(operands[1]);
+            if (listed->size() % 2 != 0)
                 return report_error(interp, "%s: Error: Odd number of switch argument pairs (%li)\n", argv[0],
-                    static_cast<long>(listed.size()));
-            pairs.assign(listed.begin(), listed.end());
+                    static_cast<long>(listed->size()));
+            pair_words = listed->size();
         } else {
             interp->result.clear();
             return report_error(interp, "switch: Invalid argument count\n");
         }
+        auto pair_word = [&](size_t i) -> std::string_view {
+            return listed ? std::string_view((*listed)[i]) : operands[1 + i];
+        };
 
-        const std::string subject(operands[0]);
-        set_var(interp, "this", subject);
+        // A whole word of the command, so NUL-terminated; the words stay put while this runs.
+        const SwitchSubject subject(operands[0]);
+        set_var(interp, "this", subject.text);
         // A flag left by an earlier, unrelated expression must not make every pattern fail here.
         interp->expression_error = 0;
 
         bool fell_through = false;
         std::string value_text;
-        for (size_t i = 0; i < pairs.size(); i += 2) {
-            std::string_view pattern = pairs[i];
-            std::string_view body = pairs[i + 1];
-            bool is_last = i + 2 == pairs.size();
+        for (size_t i = 0; i < pair_words; i += 2) {
+            std::string_view pattern = pair_word(i);
+            std::string_view body = pair_word(i + 1);
+            bool is_last = i + 2 == pair_words;
             bool matched = fell_through;
             if (!matched && iequals(pattern, "default")) {
                 if (!is_last) {
@@ -327,7 +385,7 @@ namespace {
             if (body == "-") {
                 // Falls through: the next pair matches when this one does, or when its pattern is
                 // the string itself.
-                fell_through = fell_through || matched || pattern == subject;
+                fell_through = fell_through || matched || pattern == subject.text;
                 continue;
             }
             if (!matched)
@@ -337,12 +395,12 @@ namespace {
             // A failure keeps its own result: the string must not hide an error's message.
             bool failed = code == Error || code == Stop || code == Exit;
             if (!failed && (interp->result.empty() || interp->expression_error))
-                set_result(interp, subject);
+                set_result(interp, subject.text);
             return code == Return ? Ok : code;
         }
         interp->result.clear();
         return report_error(
-            interp, "switch: No matching case for '%s'. (Include a 'default' case)\n", subject.c_str());
+            interp, "switch: No matching case for '%s'. (Include a 'default' case)\n", subject.text.data());
     }
 
     // ---------------------------------------------------------------------------------------------
@@ -519,9 +577,11 @@ namespace {
         return counted_loop<double>(interp, argc, argv);
     }
 
+    // The lists of one name group and its values, split once for all the calls that loop
+    // over the same texts.
     struct ForeachPair {
-        std::vector<std::string> names;
-        std::vector<std::string> values;
+        std::shared_ptr<const ListElements> names;
+        std::shared_ptr<const ListElements> values;
         size_t next = 0;
     };
 
@@ -540,10 +600,10 @@ namespace {
         std::vector<ForeachPair> pairs(static_cast<size_t>(pair_words / 2));
         size_t most_names = 0, most_values = 0;
         for (size_t p = 0; p < pairs.size(); ++p) {
-            split_list(argv[1 + 2 * p], pairs[p].names);
-            split_list(argv[2 + 2 * p], pairs[p].values);
-            most_names = std::max(most_names, pairs[p].names.size());
-            most_values = std::max(most_values, pairs[p].values.size());
+            pairs[p].names = cached_split_list(argv[1 + 2 * p]);
+            pairs[p].values = cached_split_list(argv[2 + 2 * p]);
+            most_names = std::max(most_names, pairs[p].names->size());
+            most_values = std::max(most_values, pairs[p].values->size());
         }
         if (most_names == 0)
             return report_error(interp, "%s: No loop variables given\n", argv[0]);
@@ -551,10 +611,10 @@ namespace {
         size_t passes = (most_values + most_names - 1) / most_names;
         for (size_t pass = 0; pass < passes; ++pass) {
             for (ForeachPair& pair : pairs) {
-                for (const std::string& name : pair.names) {
+                for (const std::string& name : *pair.names) {
                     std::string_view value;
-                    if (pair.next < pair.values.size())
-                        value = pair.values[pair.next++];
+                    if (pair.next < pair.values->size())
+                        value = (*pair.values)[pair.next++];
                     if (int code = set_loop_var(interp, name, value); code != Ok)
                         return code;
                 }
@@ -665,7 +725,7 @@ namespace {
     }
 
     // The pair index (element index of the label) of `label`, or -1.
-    long find_label(const std::vector<std::string>& elements, std::string_view label, bool nocase)
+    long find_label(const ListElements& elements, std::string_view label, bool nocase)
     {
         for (size_t i = 0; i + 1 < elements.size(); i += 2)
             if (nocase ? iequals(elements[i], label) : elements[i] == label)
@@ -678,10 +738,11 @@ namespace {
     // result, and a gosub comes back after the one script it called.
     int kestaCommandGotoBlock(Interp* interp, int argc, char** argv, void*)
     {
-        std::vector<std::string> elements;
-        if (argc >= 2)
-            split_list(argv[1], elements);
-        if (argc < 2 || elements.size() < 2 || elements.size() % 2 != 0)
+        if (argc < 2)
+            return report_error(interp, "%s: Invalid argument\n", argv[0]);
+        const std::shared_ptr<const ListElements> held = cached_split_list(argv[1]);
+        const ListElements& elements = *held;
+        if (elements.size() < 2 || elements.size() % 2 != 0)
             return report_error(interp, "%s: Invalid argument\n", argv[0]);
 
         std::unique_ptr<Stack> returns; // made on the first gosub

@@ -63,3 +63,19 @@ check 4.3 {set plain 1; set e {}; array_foreach plain v {set x 1}}
 check 4.4 {array_foreach nosuch v {set x 1}}
 check 4.5 {set colour(x) 1; array_foreach colour v k {error body}}
 check 4.6 {array_foreach colour v}
+
+# The same list texts on every call, a list changed between calls, and a body that loops over
+# the same list again or changes the variable the list came from.
+proc total {values} {set t 0; foreach v $values {incr t $v}; return $t}
+set vals {1 2 3}
+set s {}
+for {set i 0} {< $i 3} {incr i} {append s [total $vals] ,; lappend vals 10}
+puts "foreach-5.1 $s"
+set s {}
+foreach a {1 2} {foreach b {1 2} {foreach {c d} {x y} {append s "<$a$b$c$d>"}}}
+puts "foreach-5.2 $s"
+set l {p q r}
+set s {}
+foreach a $l {append s $a; set l {changed}}
+foreach a $l {append s /$a}
+puts "foreach-5.3 $s"

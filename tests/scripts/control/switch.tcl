@@ -39,3 +39,29 @@ check 6.5 {switch a a {error inbody}}
 check 6.6 {switch a b {set y 1} default {break}}
 check 6.7 {switch a a {set y 1} b}
 check 6.8 {switch x}
+# The same pattern list on every pass, and a list text that changes between passes: each pass
+# matches against the list it was given.
+set arms {0 {set y zero} 1 {set y one} default {set y many}}
+set s {}
+for {set i 0} {< $i 4} {incr i} {append s [switch $i $arms] ,}
+puts "switch-7.1 $s"
+set s {}
+foreach arms {{a {set y A} default {set y -}} {b {set y B} default {set y -}} {a {set y A2} default {set y -}}} {
+    append s [switch a $arms] [switch b $arms] ,
+}
+puts "switch-7.2 $s"
+set arms {x {set y 1} y}
+check 7.3 {switch x $::arms}
+set arms {x {set y 1} y {set y 2}}
+puts "switch-7.4 [switch y $arms] [switch y $arms] [switch y $arms]"
+# A body that runs the same switch again, and one that changes the list it came from.
+proc nest {n} {switch $n {0 {set y bottom} default {nest [- $n 1]}}}
+puts "switch-7.5 [nest 5] [nest 2]"
+set arms {a {set arms {a {set y new}}; set y old}}
+puts "switch-7.6 [switch a $arms] [switch a $arms]"
+# The string's number readings against every pattern; options anywhere, and many words.
+puts "switch-7.7 [switch 1.0 x {set y x} 1 {set y float=int} default {set y no}]"
+puts "switch-7.8 [switch { 7} 7.5 {set y no} 07 {set y blank-int} default {set y none}]"
+puts "switch-7.9 [switch -0.0 0 {set y zero} default {set y no}] [switch abc 0 {set y zero} default {set y text}]"
+puts "switch-7.10 [switch e a {set y a} b {set y b} c {set y c} d {set y d} -nocase E {set y e} default {set y f}]"
+puts "switch-7.11 [switch k {a {set y a} -glob {set y opt} k {set y k}}]"
