@@ -304,13 +304,11 @@ void trace_line(int colour, const std::string& text)
 
 // Runs the command whose words are in `w`. Returns the code; `proceed` tells whether the
 // evaluation goes on with the next command.
-int run_command(Interp* interp, WordList& w, bool& proceed, CommandSlot* slot)
+int run_command(Interp* interp, int argc, char** argv, bool& proceed, CommandSlot* slot)
 {
     ProcessState& ps = process();
     proceed = false;
-    int argc = static_cast<int>(w.count);
-    char** argv = w.build_argv();
-    std::string_view name = w.words[0];
+    std::string_view name = argv[0];
     CallFrame* saved_frame = interp->frame;
     std::string_view lookup_name = name;
     if (name.size() >= 2 && name[0] == ':' && name[1] == ':') {
@@ -351,10 +349,10 @@ int run_command(Interp* interp, WordList& w, bool& proceed, CommandSlot* slot)
         CommandRecord* unknown = ps.options.autoexec ? nullptr : kestaGetCommand(interp, "unknown");
         if (unknown) {
             std::vector<std::string> words;
-            words.reserve(w.count + 1);
+            words.reserve(static_cast<size_t>(argc) + 1);
             words.emplace_back("unknown");
-            for (size_t i = 0; i < w.count; ++i)
-                words.push_back(w.words[i]);
+            for (int i = 0; i < argc; ++i)
+                words.emplace_back(argv[i]);
             std::vector<char*> unknown_argv;
             for (auto& word : words)
                 unknown_argv.push_back(word.data());
@@ -417,7 +415,7 @@ int run_command(Interp* interp, WordList& w, bool& proceed, CommandSlot* slot)
     --ps.depth;
 
     if (ps.profiling && ps.profile_end)
-        ps.profile_end(w.words[0]);
+        ps.profile_end(name);
     interp->frame = saved_frame;
     if (tracing_stack && !ps.stack_trace.empty())
         ps.stack_trace.pop_back();
@@ -426,7 +424,7 @@ int run_command(Interp* interp, WordList& w, bool& proceed, CommandSlot* slot)
         std::snprintf(head, sizeof head, "Retn %lu (%d)> '", static_cast<unsigned long>(counter_at_exec),
                       interp->level);
         trace_line(0x0D,
-                   std::string(head) + std::string(w.words[0]) + "' -> '"
+                   std::string(head) + std::string(name) + "' -> '"
                        + (interp->result.empty() ? std::string("{}") : interp->result) + "'");
     }
 
@@ -462,6 +460,52 @@ int hadroEval(Interp* interp, std::string_view text, int substitute_only, int ke
     return guarded_evaluate(interp, text, substitute_only, keep_variables, nullptr);
 }
 
+namespace {
+// The outermost evaluation guards the rest: an exception (allocation failure or a C++
+// exception from a handler) is reported once, the nesting state reset, and passed on.
+void exception_reported(Interp* interp)
+{
+    ProcessState& ps = process();
+    console_printf("Exception in hadroEval after line %li (WinError:%li)\r\n", ps.source_line,
+                   static_cast<long>(platform::last_error()));
+    console_flush();
+    ps.depth = 0;
+    ps.stack_trace.clear();
+    interp->frame = interp->global_frame.get();
+}
+
+int run_words(Interp* interp, std::initializer_list<std::string_view> words)
+{
+    ProcessState& ps = process();
+    if (words.size() == 0)
+        return Ok;
+    if (ps.eval_depth >= kMaxEvalDepth)
+        return report_error(interp, "eval: Nesting too deep (more than %d levels)\n", kMaxEvalDepth);
+    DepthGuard depth_guard(ps.eval_depth);
+    interp->result.clear();
+    WordList& w = words_for_depth(ps.eval_depth);
+    w.count = 0;
+    for (std::string_view word : words)
+        w.add().assign(word);
+    bool proceed = false;
+    int code = run_command(interp, static_cast<int>(w.count), w.build_argv(), proceed, nullptr);
+    w.count = 0;
+    return code;
+}
+} // namespace
+
+int eval_words(Interp* interp, std::initializer_list<std::string_view> words)
+{
+    if (process().eval_depth > 0)
+        return run_words(interp, words);
+    try {
+        return run_words(interp, words);
+    } catch (...) {
+        exception_reported(interp);
+        throw;
+    }
+}
+
 int eval_parsed(Interp* interp, std::string_view text, const ParsedScript& script)
 {
     if (text.empty())
@@ -476,18 +520,10 @@ namespace {
 int guarded_evaluate(Interp* interp, std::string_view text, int substitute_only, int keep_variables,
                      const ParsedScript* known)
 {
-    // The outermost evaluation guards the rest: an exception (allocation failure or a C++
-    // exception from a handler) is reported once, the nesting state reset, and passed on.
     try {
         return evaluate(interp, text, substitute_only, keep_variables, known);
     } catch (...) {
-        ProcessState& ps = process();
-        console_printf("Exception in hadroEval after line %li (WinError:%li)\r\n", ps.source_line,
-                       static_cast<long>(platform::last_error()));
-        console_flush();
-        ps.depth = 0;
-        ps.stack_trace.clear();
-        interp->frame = interp->global_frame.get();
+        exception_reported(interp);
         throw;
     }
 }
@@ -565,7 +601,7 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
             }
             bool proceed = false;
             CommandSlot* slot = step->slot == ScriptStep::kNoSlot ? nullptr : &script->commands[step->slot];
-            last_code = run_command(interp, w, proceed, slot);
+            last_code = run_command(interp, static_cast<int>(w.count), w.build_argv(), proceed, slot);
             w.count = 0;
             if (!proceed)
                 return last_code;

@@ -3,6 +3,7 @@
 // call frames, variable records, the command table and the routines every command calls.
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <string>
@@ -279,6 +280,9 @@ int wrong_args(Interp* interp, int argc, char** argv);
 // Evaluation
 
 int hadroEval(Interp* interp, std::string_view text, int substitute_only = 0, int keep_variables = 0);
+// Runs one command made of ready words, as hadroEval runs a one-command text whose words
+// substitute to exactly these (nothing in them is substituted again).
+int eval_words(Interp* interp, std::initializer_list<std::string_view> words);
 // Evaluates with the current frame replaced by `frame` for the duration.
 int eval_in_frame(Interp* interp, CallFrame* frame, std::string_view text);
 // Backslash escapes: \r \n \t, any other escaped character stands for itself, a final backslash stays.

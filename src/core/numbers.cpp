@@ -86,6 +86,69 @@ NumberText nonfinite_text(double value, int decimals)
     return out;
 }
 
+constexpr std::uint64_t kPowersOfTenInt[] = { 1ULL, 10ULL, 100ULL, 1000ULL, 10000ULL, 100000ULL, 1000000ULL,
+    10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL,
+    10000000000000ULL, 100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
+    1000000000000000000ULL };
+constexpr double kPowersOfTen[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13,
+    1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
+
+// "%.<decimals>f" of a finite double whose magnitude is below 2^52, worked out exactly in
+// integers: the value is m * 2^-s, so m * 10^decimals shifted right by s (rounded half to even,
+// as the formatter rounds) is the text's digits. False for values it does not cover.
+bool fixed_by_integers(double value, int decimals, NumberText& out)
+{
+    if (decimals > 18)
+        return false;
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    bool negative = (bits >> 63) != 0;
+    int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    std::uint64_t mantissa = bits & ((std::uint64_t(1) << 52) - 1);
+    int exponent;
+    if (biased == 0) {
+        exponent = -1074;
+    } else {
+        mantissa |= std::uint64_t(1) << 52;
+        exponent = biased - 1075;
+    }
+    if (exponent >= 0 || biased == 0x7ff)
+        return false; // 2^52 and above, infinities and NaNs
+    int shift = -exponent;
+    std::uint64_t whole = shift < 64 ? mantissa >> shift : 0;
+    std::uint64_t below = shift < 64 ? mantissa & ((std::uint64_t(1) << shift) - 1) : mantissa;
+    // The fraction below^-shift scaled by 10^decimals, rounded half to even.
+    const std::uint64_t scale = kPowersOfTenInt[decimals];
+    unsigned __int128 scaled = static_cast<unsigned __int128>(below) * scale;
+    std::uint64_t fraction = 0;
+    if (shift < 128) {
+        fraction = static_cast<std::uint64_t>(scaled >> shift);
+        unsigned __int128 rest = scaled & ((static_cast<unsigned __int128>(1) << shift) - 1);
+        unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+        bool odd = decimals > 0 ? (fraction & 1) != 0 : (whole & 1) != 0;
+        if (rest > half || (rest == half && odd))
+            ++fraction;
+    } // else the value is below 2^-75 and rounds to zero
+    if (fraction >= scale) {
+        fraction -= scale;
+        ++whole;
+    }
+    char* p = out.data;
+    if (negative)
+        *p++ = '-';
+    p = std::to_chars(p, p + 20, whole).ptr;
+    if (decimals > 0) {
+        *p++ = '.';
+        for (int k = decimals - 1; k >= 0; --k) {
+            p[k] = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        p += decimals;
+    }
+    out.length = static_cast<size_t>(p - out.data);
+    return true;
+}
+
 } // namespace
 
 std::int64_t atol64(std::string_view text) { return static_cast<std::int64_t>(atol_unsigned(text)); }
@@ -115,6 +178,7 @@ double atof_rules(std::string_view text)
     }
     if (digits == 0)
         return 0.0;
+    bool has_exponent = false;
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
         size_t j = i + 1;
         if (j < n && (text[j] == '+' || text[j] == '-'))
@@ -123,6 +187,28 @@ double atof_rules(std::string_view text)
             while (j < n && is_digit(text[j]))
                 ++j;
             i = j;
+            has_exponent = true;
+        }
+    }
+    if (!has_exponent && digits <= 19) {
+        // A mantissa up to 2^53 is an exact double and so is 10^k (k <= 22), so one division
+        // gives the correctly rounded value, as the full reader would.
+        std::uint64_t mantissa = 0;
+        int decimals = -1;
+        for (size_t k = start; k < i; ++k) {
+            if (text[k] == '.') {
+                decimals = 0;
+                continue;
+            }
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[k] - '0');
+            if (decimals >= 0)
+                ++decimals;
+        }
+        if (mantissa <= (std::uint64_t(1) << 53)) {
+            double value = static_cast<double>(mantissa);
+            if (decimals > 0)
+                value /= kPowersOfTen[decimals];
+            return negative ? -value : value;
         }
     }
     double value = 0.0;
@@ -381,6 +467,8 @@ NumberText format_fixed(double value, int decimals)
     if (!std::isfinite(value))
         return nonfinite_text(value, decimals);
     NumberText out;
+    if (fixed_by_integers(value, decimals, out))
+        return out;
     auto [end, error]
         = std::to_chars(out.data, out.data + sizeof out.data, value, std::chars_format::fixed, decimals);
     if (error == std::errc()) {

@@ -38,13 +38,78 @@ struct Evaluation {
     int error = 0;
 };
 
+// A character the parser reads as something other than part of a plain word.
+bool is_word_special(char c)
+{
+    switch (c) {
+    case ' ':
+    case '\t':
+    case '\r':
+    case '\n':
+    case ';':
+    case '$':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+    case '"':
+    case '\\':
+    case '\0':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool is_variable_name_char(char c) { return is_letter(c) || is_digit(c) || c == '_' || c == '.'; }
+
+// The word an operand gives its operator's command line once the line is substituted: the text
+// itself when the parser takes it as one plain word, a plain variable's value for "$name" (and
+// "-" before it for "-$name"). False when only the parser can tell (the line is then built as
+// text and evaluated): a missing variable, an element, a typed variable, anything unusual.
+bool operand_word(Interp* interp, std::string_view text, std::string& scratch, std::string_view& word)
+{
+    if (text.empty())
+        return false;
+    size_t dollar = text.find('$');
+    if (dollar == std::string_view::npos) {
+        for (char c : text)
+            if (is_word_special(c))
+                return false;
+        word = text;
+        return true;
+    }
+    if (dollar > 1 || (dollar == 1 && text[0] != '-') || dollar + 1 == text.size() || !interp->frame)
+        return false;
+    std::string_view name = text.substr(dollar + 1);
+    for (char c : name)
+        if (!is_variable_name_char(c))
+            return false;
+    Var* var = kestaGetVar(interp, name);
+    if (!var)
+        return false;
+    Var* target = resolve_link(var);
+    if (target->type == VarDictionary || target->type == VarField || target->type == VarStruct)
+        return false;
+    std::string_view value = var_value(interp, var);
+    if (dollar == 0) {
+        word = value;
+        return true;
+    }
+    scratch.assign(text.substr(0, dollar));
+    scratch.append(value);
+    word = scratch;
+    return true;
+}
+
 // Runs the pending operator when its operands are there. False ends the evaluation.
 bool apply(Evaluation& e)
 {
     if (e.pending.empty())
         return true;
     int arity = operator_arity(e.pending);
-    std::string line;
+    const std::string* operands[2] = { nullptr, nullptr };
+    size_t count = 0;
     if (arity == 1) {
         if (e.pending == ",") { // argument separator: nothing to run
             e.pending.clear();
@@ -52,24 +117,37 @@ bool apply(Evaluation& e)
         }
         if (e.stack.empty())
             return true;
-        line = e.pending;
-        line += ' ';
-        line += e.stack.back();
-        e.stack.pop_back();
+        operands[0] = &e.stack.back();
+        count = 1;
     } else if (arity == 2) {
         size_t n = e.stack.size();
         if (n < 2)
             return true;
-        line = e.pending;
-        line += ' ';
-        line += e.stack[n - 2];
-        line += ' ';
-        line += e.stack[n - 1];
-        e.stack.resize(n - 2);
+        operands[0] = &e.stack[n - 2];
+        operands[1] = &e.stack[n - 1];
+        count = 2;
     } else {
         return true;
     }
-    int code = hadroEval(e.interp, line);
+    // The command line "op a b", run from its words when they need no parsing.
+    std::string scratch[2];
+    std::string_view words[2];
+    bool direct = true;
+    for (size_t k = 0; k < count && direct; ++k)
+        direct = operand_word(e.interp, *operands[k], scratch[k], words[k]);
+    int code;
+    if (direct) {
+        code = count == 1 ? eval_words(e.interp, { e.pending, words[0] })
+                          : eval_words(e.interp, { e.pending, words[0], words[1] });
+    } else {
+        std::string line = e.pending;
+        for (size_t k = 0; k < count; ++k) {
+            line += ' ';
+            line += *operands[k];
+        }
+        code = hadroEval(e.interp, line);
+    }
+    e.stack.resize(e.stack.size() - count);
     if (code == Error || code == Stop || code == Exit) {
         e.error = code;
         e.interp->expression_error = code;
@@ -81,6 +159,20 @@ bool apply(Evaluation& e)
 }
 
 void push(Evaluation& e, std::string text) { e.stack.push_back(std::move(text)); }
+
+// The value of a finished evaluation: what is left on the stack, joined by spaces.
+bool finish(const Evaluation& e, std::string& value)
+{
+    if (e.stack.empty())
+        return false;
+    value.clear();
+    for (size_t k = 0; k < e.stack.size(); ++k) {
+        if (k)
+            value += ' ';
+        value += e.stack[k];
+    }
+    return true;
+}
 
 // The end of a ternary's true branch: the next ':' outside variable names, quotes and braces.
 size_t ternary_colon(const Groups& groups, size_t i, size_t end)
@@ -273,7 +365,12 @@ bool evaluate_at_depth(Interp* interp, const Groups& groups, size_t begin, size_
                 std::string_view current = var_value(interp, var);
                 if (!current.empty())
                     top.assign(current);
-            } else if (e.stack.size() == 1 && top.size() > 1 && top[0] == '$') {
+            } else if (std::string scratch; e.stack.size() == 1 && top.size() > 1 && top[0] == '$') {
+                std::string_view word;
+                if (operand_word(interp, top, scratch, word)) {
+                    top.assign(word); // the value "$name" substitutes to
+                    return finish(e, value);
+                }
                 std::string saved = interp->result;
                 int code = hadroEval(interp, top, 1);
                 if (code != Ok) {
@@ -302,15 +399,7 @@ bool evaluate_at_depth(Interp* interp, const Groups& groups, size_t begin, size_
             return false;
         }
     }
-    if (e.stack.empty())
-        return false;
-    value.clear();
-    for (size_t k = 0; k < e.stack.size(); ++k) {
-        if (k)
-            value += ' ';
-        value += e.stack[k];
-    }
-    return true;
+    return finish(e, value);
 }
 
 bool evaluate_infix(Interp* interp, std::string_view text, std::string& value, int& error_code)
@@ -355,9 +444,12 @@ int expression_evaluate(Interp* interp, std::string_view text, std::string& out)
         return interp->expression_error;
     interp->expression_error = 0; // a failure of an earlier expression is not this one's
 
+    // Braces and bracketed commands make a prepared copy; any other text is evaluated as it is.
     std::string prepared;
-    prepared.reserve(text.size() < 1000 ? 1000 : text.size() + 64);
-    for (size_t i = 0; i < text.size();) {
+    bool copied = text.find_first_of("{[") != std::string_view::npos;
+    if (copied)
+        prepared.reserve(text.size() + 64);
+    for (size_t i = 0; copied && i < text.size();) {
         char c = text[i];
         bool escaped = i > 0 && text[i - 1] == '\\';
         if (c == '{' && !escaped) {
@@ -402,15 +494,16 @@ int expression_evaluate(Interp* interp, std::string_view text, std::string& out)
         ++i;
     }
 
+    std::string_view ready = copied ? std::string_view(prepared) : text;
     long opening = 0;
     long closing = 0;
-    for (char c : prepared) {
+    for (char c : ready) {
         opening += c == '(';
         closing += c == ')';
     }
     if (opening != closing) {
         if (process().debug || process().options.verbose)
-            console_printf("expr: bracket mismatch: '%s' - %i too many %s", prepared.c_str(),
+            console_printf("expr: bracket mismatch: '%s' - %i too many %s", std::string(ready).c_str(),
                 static_cast<int>(opening > closing ? opening - closing : closing - opening),
                 opening > closing ? "(\n" : ")\n");
         interp->expression_error = 1;
@@ -419,7 +512,7 @@ int expression_evaluate(Interp* interp, std::string_view text, std::string& out)
 
     std::string value;
     int error_code = 0;
-    bool produced = evaluate_infix(interp, prepared, value, error_code);
+    bool produced = evaluate_infix(interp, ready, value, error_code);
     if (error_code != 0)
         interp->expression_error = 1;
     else if (interp->expression_error == 0 && !produced)

@@ -4,7 +4,9 @@
 #include "incw/strings.h"
 #include "expression/internal.h"
 
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace kesta {
 
@@ -225,8 +227,20 @@ int operator_arity(std::string_view op)
 
 bool is_function_name(std::string_view word)
 {
+    // A word of no name's length is no name, without a table scan.
+    static constexpr auto kLengths = [] {
+        size_t shortest = SIZE_MAX, longest = 0;
+        for (const auto& f : kFunctions) {
+            size_t n = std::string_view(f.name).size();
+            shortest = n < shortest ? n : shortest;
+            longest = n > longest ? n : longest;
+        }
+        return std::pair { shortest, longest };
+    }();
+    if (word.size() < kLengths.first || word.size() > kLengths.second)
+        return false;
     for (const auto& f : kFunctions)
-        if (equal_nocase(word, f.name))
+        if (f.name[0] == (word[0] | 0x20) && equal_nocase(word, f.name))
             return true;
     return false;
 }

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -334,6 +338,49 @@ TEST(NumberText, Floats)
         EXPECT_EQ(kesta::format_fixed(c.value, c.decimals).view(), c.text) << c.text;
     EXPECT_EQ(kesta::format_fixed(1e300, 15).view().size(), NumberText::kCapacity);
     EXPECT_EQ(kesta::format_fixed(1.0, 400).view(), "1." + std::string(39, '0'));
+}
+
+// The fixed format and the float reader have short paths for common values; both must agree
+// with the general library conversions on every input, ties and tiny values included.
+TEST(NumberText, FixedAndReaderAgreeWithLibrary)
+{
+    std::mt19937_64 random(12345);
+    auto library_fixed = [](double value, int decimals) {
+        char buffer[400];
+        auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
+        std::string text(buffer, end);
+        return text.substr(0, NumberText::kCapacity);
+    };
+    std::vector<double> values = { 0.5, 1.5, 2.5, -2.5, 0.125, 0.0625, 1e-300, 5e-324, -5e-324, 4503599627370495.5,
+        4503599627370496.0, 0.1, 0.7, 1.0000000000000002, 0.0000000000000005, 0.0000000000000015 };
+    for (int k = 0; k < 60000; ++k) {
+        std::uint64_t bits = random();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (std::isfinite(value))
+            values.push_back(value);
+        // Values of every common size, and short decimals (ties at the last place).
+        values.push_back(std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 120) - 110));
+        values.push_back(static_cast<double>(random() % 2000001) / 1000.0 - 1000.0);
+    }
+    for (double value : values)
+        for (int decimals : { 0, 1, 2, 3, 6, 10, 15, 17, 18, 19 })
+            ASSERT_EQ(kesta::format_fixed(value, decimals).view(), library_fixed(value, decimals))
+                << value << " " << decimals;
+
+    for (int k = 0; k < 60000; ++k) {
+        std::string text = std::to_string(random() % 100000000);
+        size_t point = random() % (text.size() + 1);
+        text.insert(point, ".");
+        if (k % 3 == 0)
+            text.insert(0, "-");
+        if (k % 5 == 0)
+            text += std::to_string(random() % 1000000); // longer than the short path takes
+        double expected = std::strtod(text.c_str(), nullptr);
+        if (text == "." || text == "-.")
+            expected = 0.0;
+        ASSERT_EQ(kesta::atof_rules(text), expected) << text;
+    }
 }
 
 TEST(NumberText, NonFinite)
