@@ -13,6 +13,7 @@
 #include "commands/registry.h"
 #include "core/list_cache.h"
 #include "core/numbers.h"
+#include "core/script_cache.h"
 #include "expression/expression.h"
 #include "incw/console.h"
 #include "incw/hash_table.h"
@@ -58,6 +59,32 @@ namespace {
         return *word == '\0';
     }
 
+    // A loop's body or condition, made ready once for all its passes (the command's words stay
+    // put while the loop runs), so a pass does not look the text up again.
+    class LoopScript {
+    public:
+        explicit LoopScript(std::string_view text)
+            : m_text(text)
+        {
+        }
+        int run(Interp* interp)
+        {
+            if (!m_ready) {
+                m_script = cached_script(m_text);
+                if (!m_script)
+                    m_script = owned_script(m_text);
+                m_ready = true;
+            }
+            return m_script ? eval_parsed(interp, m_text, *m_script) : hadroEval(interp, m_text);
+        }
+        std::string_view text() const { return m_text; }
+
+    private:
+        std::string_view m_text;
+        std::shared_ptr<const ParsedScript> m_script;
+        bool m_ready = false;
+    };
+
     // A condition run in the current mode. `value` is the interpreter result (evaluation mode) or
     // the expression's value kept in `scratch` (expression mode); read it before the next command.
     struct Condition {
@@ -66,11 +93,12 @@ namespace {
         bool has_value = false;
     };
 
-    Condition run_condition(Interp* interp, std::string_view text, std::string& scratch)
+    Condition run_condition(Interp* interp, LoopScript& condition, std::string& scratch)
     {
         Condition c;
+        std::string_view text = condition.text();
         if (!expression_mode()) {
-            c.code = hadroEval(interp, text);
+            c.code = condition.run(interp);
             c.value = interp->result;
             c.has_value = !interp->result.empty();
             return c;
@@ -202,7 +230,8 @@ namespace {
             return wrong_args(interp, argc, argv);
         interp->expression_error = 0;
         std::string scratch;
-        Condition c = run_condition(interp, argv[1], scratch);
+        LoopScript condition(argv[1]);
+        Condition c = run_condition(interp, condition, scratch);
         if (c.code != Ok) {
             if (expression_mode() && c.has_value)
                 set_result(interp, c.value);
@@ -410,25 +439,25 @@ namespace {
     {
         if (argc != 3)
             return wrong_args(interp, argc, argv);
-        const std::string_view condition = argv[1];
-        const std::string_view body = argv[2];
+        LoopScript condition(argv[1]);
+        LoopScript body(argv[2]);
         std::string scratch;
         for (;;) {
             if (!expression_mode()) {
-                int code = hadroEval(interp, condition);
+                int code = condition.run(interp);
                 if (code == Error || code == Exit || code == Stop)
                     return code;
                 if (!while_true(interp->result))
                     return Ok;
             } else {
                 scratch.clear();
-                expression_evaluate(interp, condition, scratch);
+                expression_evaluate(interp, condition.text(), scratch);
                 if (interp->expression_error)
                     return Ok; // a failed condition ends the loop; the entry has reported it
                 if (atol32(scratch) == 0)
                     return Ok;
             }
-            int code = hadroEval(interp, body);
+            int code = body.run(interp);
             if (code == Ok || code == Continue)
                 continue;
             if (code == Break)
@@ -444,17 +473,17 @@ namespace {
             return wrong_args(interp, argc, argv);
         if (hadroEval(interp, argv[1]) != Ok)
             return report_error(interp, "for: Failed to initialise for {%s}\n", argv[1]);
-        const std::string_view condition = argv[2];
-        const std::string_view next = argv[3];
-        const std::string_view body = argv[4];
+        LoopScript condition(argv[2]);
+        LoopScript next(argv[3]);
+        LoopScript body(argv[4]);
         std::string scratch;
         for (;;) {
-            int code = hadroEval(interp, body);
+            int code = body.run(interp);
             if (code == Break)
                 return Ok;
             if (code != Ok && code != Continue)
                 return code;
-            if (hadroEval(interp, next) != Ok)
+            if (next.run(interp) != Ok)
                 return Error;
             Condition c = run_condition(interp, condition, scratch);
             if (c.code != Ok)
@@ -485,15 +514,17 @@ namespace {
             condition = argv[3];
         }
         std::string scratch;
+        LoopScript body_script(body);
+        LoopScript condition_script(condition);
         for (;;) {
-            int code = hadroEval(interp, body);
+            int code = body_script.run(interp);
             if (code == Continue)
                 continue; // straight to the next pass: the condition is not tested
             if (code == Return || code == Error || code == Stop || code == Exit)
                 return code;
             if (code == Break || code == Goto)
                 return Ok;
-            Condition c = run_condition(interp, condition, scratch);
+            Condition c = run_condition(interp, condition_script, scratch);
             if (c.code == Error || c.code == Stop || c.code == Exit) {
                 set_result(interp, "0");
                 return c.code;
@@ -535,7 +566,7 @@ namespace {
         Number current = read(argv[2]);
         const Number to = read(argv[3]);
         Number step = argc >= 6 ? read(argv[4]) : Number(1);
-        const std::string_view body = argv[argc - 1];
+        LoopScript body(argv[argc - 1]);
         if (to < current)
             step = Number(-1); // counting down always goes one at a time
         else if (step == Number(0))
@@ -546,7 +577,7 @@ namespace {
                 return set_code; // the body could not see its value: stop rather than run blind
             if (step > Number(0) ? current >= to : current <= to)
                 return set_code;
-            int code = hadroEval(interp, body);
+            int code = body.run(interp);
             if (Var* var = kestaGetVar(interp, name)) {
                 std::string_view text = var_value(interp, var);
                 if (!text.empty())
@@ -607,7 +638,7 @@ namespace {
         }
         if (most_names == 0)
             return report_error(interp, "%s: No loop variables given\n", argv[0]);
-        const std::string_view body = argv[body_index];
+        LoopScript body(argv[body_index]);
         size_t passes = (most_values + most_names - 1) / most_names;
         for (size_t pass = 0; pass < passes; ++pass) {
             for (ForeachPair& pair : pairs) {
@@ -619,7 +650,7 @@ namespace {
                         return code;
                 }
             }
-            int code = hadroEval(interp, body);
+            int code = body.run(interp);
             if (code == Ok || code == Continue)
                 continue;
             if (code == Break)
@@ -642,7 +673,7 @@ namespace {
             return wrong_args(interp, argc, argv);
         const std::string_view value_name = argv[2];
         const std::string_view key_name = argc == 5 ? std::string_view(argv[3]) : std::string_view();
-        const std::string_view body = argv[argc - 1];
+        LoopScript body(argv[argc - 1]);
         if (kestaGetVar(interp, value_name))
             return report_error(interp, "%s: Value iterator '%s' already exists\n", argv[0], argv[2]);
         if (!key_name.empty() && kestaGetVar(interp, key_name))
@@ -670,7 +701,7 @@ namespace {
                 code = set_loop_var(interp, key_name, key);
             if (code != Ok)
                 break;
-            code = hadroEval(interp, body);
+            code = body.run(interp);
             if (code == Ok || code == Continue) {
                 code = Ok;
                 continue;

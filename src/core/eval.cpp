@@ -43,18 +43,15 @@ struct WordList {
     }
 };
 
-std::vector<std::unique_ptr<WordList>>& word_pool()
-{
-    static std::vector<std::unique_ptr<WordList>> pool;
-    return pool;
-}
+std::vector<std::unique_ptr<WordList>> word_pool;
 
 WordList& words_for_depth(int depth)
 {
-    auto& pool = word_pool();
-    while (static_cast<int>(pool.size()) <= depth)
-        pool.push_back(std::make_unique<WordList>());
-    return *pool[depth];
+    if (static_cast<size_t>(depth) >= word_pool.size()) [[unlikely]] {
+        while (static_cast<int>(word_pool.size()) <= depth)
+            word_pool.push_back(std::make_unique<WordList>());
+    }
+    return *word_pool[static_cast<size_t>(depth)];
 }
 
 struct DepthGuard {
@@ -304,11 +301,10 @@ void trace_line(int colour, const std::string& text)
 
 // Runs the command whose words are in `w`. Returns the code; `proceed` tells whether the
 // evaluation goes on with the next command.
-int run_command(Interp* interp, int argc, char** argv, bool& proceed, CommandSlot* slot)
+int run_command(Interp* interp, int argc, char** argv, std::string_view name, bool& proceed, CommandSlot* slot)
 {
     ProcessState& ps = process();
     proceed = false;
-    std::string_view name = argv[0];
     CallFrame* saved_frame = interp->frame;
     std::string_view lookup_name = name;
     if (name.size() >= 2 && name[0] == ':' && name[1] == ':') {
@@ -488,7 +484,7 @@ int run_words(Interp* interp, std::initializer_list<std::string_view> words)
     for (std::string_view word : words)
         w.add().assign(word);
     bool proceed = false;
-    int code = run_command(interp, static_cast<int>(w.count), w.build_argv(), proceed, nullptr);
+    int code = run_command(interp, static_cast<int>(w.count), w.build_argv(), w.words[0], proceed, nullptr);
     w.count = 0;
     return code;
 }
@@ -601,7 +597,7 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
             }
             bool proceed = false;
             CommandSlot* slot = step->slot == ScriptStep::kNoSlot ? nullptr : &script->commands[step->slot];
-            last_code = run_command(interp, static_cast<int>(w.count), w.build_argv(), proceed, slot);
+            last_code = run_command(interp, static_cast<int>(w.count), w.build_argv(), w.words[0], proceed, slot);
             w.count = 0;
             if (!proceed)
                 return last_code;
