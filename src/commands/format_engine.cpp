@@ -43,7 +43,7 @@ namespace {
         return static_cast<long>(std::min<long long>(value, INT_MAX));
     }
 
-    struct FormatSpec {
+    struct FormatItem {
         bool left = false;
         bool zero = false;
         long width = -1; // -1: none
@@ -53,27 +53,27 @@ namespace {
     };
 
     // "%[-][0]*.*<length><conversion>" with the width and precision passed as arguments.
-    std::string numeric_format(const FormatSpec& spec, const char* length)
+    std::string numeric_format(const FormatItem& item, const char* length)
     {
         std::string text = "%";
-        if (spec.left)
+        if (item.left)
             text += '-';
-        if (spec.zero)
+        if (item.zero)
             text += '0';
         text += "*.*";
         text += length;
-        text += spec.conversion;
+        text += item.conversion;
         return text;
     }
 
     template <typename T>
-    void append_numeric(std::string& out, const FormatSpec& spec, const char* length, T value)
+    void append_numeric(std::string& out, const FormatItem& item, const char* length, T value)
     {
         char buffer[kMaxNumericText + 1];
-        int width = spec.width < 0 ? 0 : static_cast<int>(std::min<long>(spec.width, kNumericLimit));
+        int width = item.width < 0 ? 0 : static_cast<int>(std::min<long>(item.width, kNumericLimit));
         int precision
-            = spec.precision < 0 ? -1 : static_cast<int>(std::min<long>(spec.precision, kNumericLimit));
-        std::string format = numeric_format(spec, length);
+            = item.precision < 0 ? -1 : static_cast<int>(std::min<long>(item.precision, kNumericLimit));
+        std::string format = numeric_format(item, length);
         int n = std::snprintf(buffer, sizeof buffer, format.c_str(), width, precision, value);
         if (n <= 0)
             return;
@@ -81,17 +81,17 @@ namespace {
         out.append(buffer, strnlen(buffer, written)); // a NUL (as from %c of 0) ends the text
     }
 
-    void append_string(std::string& out, const FormatSpec& spec, std::string_view value)
+    void append_string(std::string& out, const FormatItem& item, std::string_view value)
     {
-        if (spec.precision >= 0 && static_cast<size_t>(spec.precision) < value.size())
-            value = value.substr(0, static_cast<size_t>(spec.precision));
-        size_t width = spec.width < 0 ? 0 : static_cast<size_t>(spec.width);
+        if (item.precision >= 0 && static_cast<size_t>(item.precision) < value.size())
+            value = value.substr(0, static_cast<size_t>(item.precision));
+        size_t width = item.width < 0 ? 0 : static_cast<size_t>(item.width);
         size_t pad = width > value.size() ? width - value.size() : 0;
-        if (spec.left) {
+        if (item.left) {
             out.append(value);
             out.append(pad, ' ');
         } else {
-            out.append(pad, spec.zero ? '0' : ' ');
+            out.append(pad, item.zero ? '0' : ' ');
             out.append(value);
         }
     }
@@ -120,95 +120,95 @@ FormatOutcome format_words(std::span<const std::string_view> words, bool escape)
             continue;
         }
         ++i;
-        FormatSpec spec;
+        FormatItem item;
         if (i < n && templ[i] == '-') {
-            spec.left = true;
+            item.left = true;
             ++i;
         } else if (i < n && templ[i] == '+') {
             ++i; // accepted and dropped
         }
         if (i < n && templ[i] == '0') {
-            spec.zero = true;
+            item.zero = true;
             ++i;
         }
         if (i < n && templ[i] == '*' && next < words.size()) {
             long long width = atol32(words[next++]);
             if (width < 0) {
-                spec.left = true;
+                item.left = true;
                 width = -width;
             }
-            spec.width = static_cast<long>(std::min<long long>(width, INT_MAX));
+            item.width = static_cast<long>(std::min<long long>(width, INT_MAX));
             ++i;
         } else if (i < n && is_digit(templ[i])) {
-            spec.width = read_digits(templ, i);
+            item.width = read_digits(templ, i);
         }
         if (i < n && templ[i] == '.') {
             ++i;
-            spec.precision = 0;
+            item.precision = 0;
             if (i < n && templ[i] == '*' && next < words.size()) {
                 long precision = atol32(words[next++]);
-                spec.precision = precision < 0 ? -1 : precision; // as if none were given
+                item.precision = precision < 0 ? -1 : precision; // as if none were given
                 ++i;
             } else if (i < n && is_digit(templ[i])) {
-                spec.precision = read_digits(templ, i);
+                item.precision = read_digits(templ, i);
             }
         }
         if (i + 1 < n && lower(templ[i]) == 'l' && lower(templ[i + 1]) == 'l') {
-            spec.wide = true;
+            item.wide = true;
             i += 2;
         } else if (i + 2 < n && lower(templ[i]) == 'i' && templ[i + 1] == '6' && templ[i + 2] == '4') {
-            spec.wide = true;
+            item.wide = true;
             i += 3;
         } else if (i < n && templ[i] == 'l') {
             ++i;
         }
         if (i >= n || is_blank(templ[i]))
             return out; // formatting stops here; the rest of the template is dropped
-        spec.conversion = templ[i++];
+        item.conversion = templ[i++];
         if (next >= words.size()) {
             out.status = FormatOutcome::Status::MissingArgument;
             out.wanted = static_cast<long>(next);
             return out;
         }
         std::string_view word = words[next];
-        switch (spec.conversion) {
+        switch (item.conversion) {
         case 'd':
         case 'i':
-            if (spec.wide)
-                append_numeric(out.text, spec, "ll", static_cast<long long>(atol64(word)));
+            if (item.wide)
+                append_numeric(out.text, item, "ll", static_cast<long long>(atol64(word)));
             else
-                append_numeric(out.text, spec, "", static_cast<int>(atol32(word)));
+                append_numeric(out.text, item, "", static_cast<int>(atol32(word)));
             ++next;
             break;
         case 'o':
         case 'u':
         case 'x':
         case 'X':
-            if (spec.wide)
-                append_numeric(out.text, spec, "ll", static_cast<unsigned long long>(atol64(word)));
+            if (item.wide)
+                append_numeric(out.text, item, "ll", static_cast<unsigned long long>(atol64(word)));
             else
-                append_numeric(out.text, spec, "", static_cast<unsigned>(atol32(word)));
+                append_numeric(out.text, item, "", static_cast<unsigned>(atol32(word)));
             ++next;
             break;
         case 'c': {
-            std::int64_t code = spec.wide ? atol64(word) : atol32(word);
-            append_numeric(out.text, spec, "", static_cast<int>(static_cast<unsigned char>(code)));
+            std::int64_t code = item.wide ? atol64(word) : atol32(word);
+            append_numeric(out.text, item, "", static_cast<int>(static_cast<unsigned char>(code)));
             ++next;
             break;
         }
         case 'e':
         case 'f':
         case 'g':
-            append_numeric(out.text, spec, "", atof_rules(word));
+            append_numeric(out.text, item, "", atof_rules(word));
             ++next;
             break;
         case 's':
-            if (spec.width > kMaxStringWidth) {
+            if (item.width > kMaxStringWidth) {
                 out.status = FormatOutcome::Status::WidthTooLarge;
-                out.wanted = spec.width;
+                out.wanted = item.width;
                 return out;
             }
-            append_string(out.text, spec, escape ? unescape(word) : std::string(word));
+            append_string(out.text, item, escape ? unescape(word) : std::string(word));
             ++next;
             break;
         case '%':
@@ -231,7 +231,7 @@ namespace {
     // The letters that end a scan specifier.
     constexpr std::string_view kScanLetters = "%cdefgiosxnCSXbq";
 
-    struct ScanSpec {
+    struct ScanItem {
         char letter = 0;
         bool suppress = false; // "%*s": read, not assigned
         long width = 0; // -1: invalid
@@ -241,40 +241,40 @@ namespace {
         bool wide_float = false; // "%lf": a double, not a float
     };
 
-    ScanSpec parse_scan_spec(std::string_view text)
+    ScanItem parse_scan_item(std::string_view text)
     {
-        ScanSpec spec;
-        spec.letter = text.back();
+        ScanItem item;
+        item.letter = text.back();
         std::string_view body = text.size() >= 2 ? text.substr(1, text.size() - 2) : std::string_view {};
         size_t i = 0;
         if (i < body.size() && body[i] == '*') {
-            spec.suppress = true;
+            item.suppress = true;
             ++i;
         }
         if (i < body.size() && body[i] == '-')
-            spec.width = -1;
+            item.width = -1;
         if (text.find('.') != std::string_view::npos)
-            spec.width = -1;
+            item.width = -1;
         if (i < body.size() && is_digit(body[i])) {
-            spec.zero = body[i] == '0';
+            item.zero = body[i] == '0';
             long width = read_digits(body, i);
-            if (spec.width == 0)
-                spec.width = width;
+            if (item.width == 0)
+                item.width = width;
         }
         std::string_view length = body.substr(std::min(i, body.size()));
         if (length == "ll" || length == "I64" || length == "j" || length == "L") {
-            spec.bits = 64;
-            spec.wide_float = true;
+            item.bits = 64;
+            item.wide_float = true;
         } else if (length == "l") {
-            spec.wide_float = true;
+            item.wide_float = true;
         } else if (length == "h") {
-            spec.bits = 16;
+            item.bits = 16;
         } else if (length == "hh") {
-            spec.bits = 8;
+            item.bits = 8;
         } else if (!(length.empty() || length == "I32" || length == "z" || length == "t")) {
-            spec.understood = false;
+            item.understood = false;
         }
-        return spec;
+        return item;
     }
 
     std::int64_t narrow(std::uint64_t value, int bits)
@@ -337,27 +337,27 @@ namespace {
         return true;
     }
 
-    std::string format_padded_integer(std::int64_t value, const ScanSpec& spec)
+    std::string format_padded_integer(std::int64_t value, const ScanItem& item)
     {
         char buffer[kMaxScanWidth + 32];
-        int width = static_cast<int>(std::clamp<long>(spec.width, 0, kMaxScanWidth));
-        int n = spec.zero
+        int width = static_cast<int>(std::clamp<long>(item.width, 0, kMaxScanWidth));
+        int n = item.zero
             ? std::snprintf(buffer, sizeof buffer, "%0*lld", width, static_cast<long long>(value))
             : std::snprintf(buffer, sizeof buffer, "%*lld", width, static_cast<long long>(value));
         return std::string(buffer, static_cast<size_t>(std::max(n, 0)));
     }
 
-    std::string format_scanned_float(double value, const ScanSpec& spec)
+    std::string format_scanned_float(double value, const ScanItem& item)
     {
         std::string text;
-        int width = static_cast<int>(std::clamp<long>(spec.width, 0, kMaxScanWidth));
-        int n = width == 0 ? std::snprintf(nullptr, 0, spec.letter == 'g' ? "%g" : "%f", value)
+        int width = static_cast<int>(std::clamp<long>(item.width, 0, kMaxScanWidth));
+        int n = width == 0 ? std::snprintf(nullptr, 0, item.letter == 'g' ? "%g" : "%f", value)
                            : std::snprintf(nullptr, 0, "%*.*f", width, width, value);
         if (n <= 0)
             return text;
         text.resize(static_cast<size_t>(n) + 1);
         if (width == 0)
-            std::snprintf(text.data(), text.size(), spec.letter == 'g' ? "%g" : "%f", value);
+            std::snprintf(text.data(), text.size(), item.letter == 'g' ? "%g" : "%f", value);
         else
             std::snprintf(text.data(), text.size(), "%*.*f", width, width, value);
         text.resize(static_cast<size_t>(n));
@@ -429,9 +429,9 @@ ScanOutcome scan_text(std::string_view input, std::string_view format, int varia
         size_t length = letter_at == std::string_view::npos ? format.size() - t : letter_at - t + 1;
         std::string_view text = format.substr(t, length);
         t += length;
-        ScanSpec spec = parse_scan_spec(text);
-        bool valid = spec.width >= 0 && spec.understood;
-        switch (spec.letter) {
+        ScanItem item = parse_scan_item(text);
+        bool valid = item.width >= 0 && item.understood;
+        switch (item.letter) {
         case '%':
         case 'q':
             break;
@@ -446,7 +446,7 @@ ScanOutcome scan_text(std::string_view input, std::string_view format, int varia
             if (k == pos)
                 break; // no binary digit: nothing assigned
             move_to(k);
-            if (!spec.suppress && produce(std::to_string(value)))
+            if (!item.suppress && produce(std::to_string(value)))
                 return out;
             break;
         }
@@ -454,16 +454,16 @@ ScanOutcome scan_text(std::string_view input, std::string_view format, int varia
             skip_blanks();
             if (pos >= end)
                 return fail(ScanOutcome::Status::Exhausted, text);
-            if (!valid || spec.width != 0)
+            if (!valid || item.width != 0)
                 return fail(ScanOutcome::Status::InvalidSpecifier, text);
             int code = static_cast<signed char>(input[pos]); // codes above 127 read as negative
             move_to(pos + 1);
-            if (!spec.suppress && produce(std::to_string(code)))
+            if (!item.suppress && produce(std::to_string(code)))
                 return out;
             break;
         }
         case 'd': {
-            if (!valid || spec.width > kMaxScanWidth)
+            if (!valid || item.width > kMaxScanWidth)
                 return fail(ScanOutcome::Status::InvalidSpecifier, text);
             skip_blanks();
             if (pos >= end)
@@ -473,11 +473,11 @@ ScanOutcome scan_text(std::string_view input, std::string_view format, int varia
                 ++run;
             while (run < end && run - pos < 64 && is_digit(input[run]))
                 ++run;
-            size_t limit = spec.width > 0 ? std::min(run, pos + static_cast<size_t>(spec.width)) : run;
+            size_t limit = item.width > 0 ? std::min(run, pos + static_cast<size_t>(item.width)) : run;
             std::uint64_t value = 0;
             bool read = read_scanned_integer(input, pos, limit, 10, value);
             move_to(run);
-            if (read && !spec.suppress && produce(format_padded_integer(narrow(value, spec.bits), spec)))
+            if (read && !item.suppress && produce(format_padded_integer(narrow(value, item.bits), item)))
                 return out;
             break;
         }
@@ -493,18 +493,18 @@ ScanOutcome scan_text(std::string_view input, std::string_view format, int varia
             size_t start = pos;
             while (start < end && is_c_space(input[start]))
                 ++start;
-            size_t limit = spec.width > 0 ? std::min(end, start + static_cast<size_t>(spec.width)) : end;
-            int base = spec.letter == 'i' ? 0 : spec.letter == 'o' ? 8 : 16;
+            size_t limit = item.width > 0 ? std::min(end, start + static_cast<size_t>(item.width)) : end;
+            int base = item.letter == 'i' ? 0 : item.letter == 'o' ? 8 : 16;
             std::uint64_t value = 0;
             bool read = read_scanned_integer(input, start, limit, base, value);
-            move_to(spec.width > 0 ? pos + static_cast<size_t>(spec.width) : next_blank());
-            if (read && !spec.suppress && produce(std::to_string(narrow(value, spec.bits))))
+            move_to(item.width > 0 ? pos + static_cast<size_t>(item.width) : next_blank());
+            if (read && !item.suppress && produce(std::to_string(narrow(value, item.bits))))
                 return out;
             break;
         }
         case 'f':
         case 'g': {
-            if (!valid || spec.width > kMaxScanWidth)
+            if (!valid || item.width > kMaxScanWidth)
                 return fail(ScanOutcome::Status::InvalidSpecifier, text);
             skip_blanks();
             if (pos >= end)
@@ -514,15 +514,15 @@ ScanOutcome scan_text(std::string_view input, std::string_view format, int varia
                 ++start;
             size_t stop = start;
             while (stop < end && !is_c_space(input[stop])
-                && (spec.width == 0 || stop - start < static_cast<size_t>(spec.width)))
+                && (item.width == 0 || stop - start < static_cast<size_t>(item.width)))
                 ++stop;
             std::string field(input.substr(start, stop - start));
             char* field_end = nullptr;
-            double value = spec.wide_float ? std::strtod(field.c_str(), &field_end)
+            double value = item.wide_float ? std::strtod(field.c_str(), &field_end)
                                            : static_cast<double>(std::strtof(field.c_str(), &field_end));
             bool read = field_end != field.c_str();
             move_to(next_blank());
-            if (read && !spec.suppress && produce(format_scanned_float(value, spec)))
+            if (read && !item.suppress && produce(format_scanned_float(value, item)))
                 return out;
             break;
         }
@@ -535,11 +535,11 @@ ScanOutcome scan_text(std::string_view input, std::string_view format, int varia
                 ++start;
             size_t stop = start;
             while (stop < end && !is_c_space(input[stop])
-                && (spec.width == 0 || stop - start < static_cast<size_t>(spec.width)))
+                && (item.width == 0 || stop - start < static_cast<size_t>(item.width)))
                 ++stop;
             size_t blank = next_blank();
             move_to(blank < end ? blank : stop);
-            if (stop > start && !spec.suppress && produce(std::string(input.substr(start, stop - start))))
+            if (stop > start && !item.suppress && produce(std::string(input.substr(start, stop - start))))
                 return out;
             break;
         }
@@ -553,7 +553,7 @@ ScanOutcome scan_text(std::string_view input, std::string_view format, int varia
             ++used;
             break;
         default:
-            out.letter = spec.letter;
+            out.letter = item.letter;
             return fail(ScanOutcome::Status::Unhandled, text);
         }
     }
