@@ -6,11 +6,6 @@ namespace kesta {
 
 namespace {
 
-bool is_name_char(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
-}
-
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 } // namespace
@@ -275,7 +270,7 @@ int Parser::variable()
             ++position;
             continue;
         }
-        if (is_name_char(c)) {
+        if (is_variable_name_char(c)) {
             ++position;
             continue;
         }

@@ -7,6 +7,12 @@
 
 namespace kesta {
 
+// The characters of a plain variable name after "$" (a "::" between parts aside).
+inline bool is_variable_name_char(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
+}
+
 enum TokenType : int {
     PT_ESC = 0,
     PT_STR = 1,

@@ -3,6 +3,7 @@
 // as the prefix command of the same name. Precedence comes only from the parenthesiser.
 
 #include "core/numbers.h"
+#include "core/parser.h"
 #include "expression/expression.h"
 #include "expression/internal.h"
 #include "incw/console.h"
@@ -60,8 +61,6 @@ bool is_word_special(char c)
         return false;
     }
 }
-
-bool is_variable_name_char(char c) { return is_letter(c) || is_digit(c) || c == '_' || c == '.'; }
 
 // The word an operand gives its operator's command line once the line is substituted: the text
 // itself when the parser takes it as one plain word, a plain variable's value for "$name" (and
