@@ -5,6 +5,7 @@
 
 #include "commands/registry.h"
 #include "incw/strings.h"
+#include "core/arithmetic.h"
 #include "core/numbers.h"
 #include "incw/console.h"
 
@@ -19,7 +20,6 @@ namespace {
 using std::int64_t;
 using std::uint64_t;
 
-constexpr int64_t kMin64 = std::numeric_limits<int64_t>::min();
 
 // The exception report: shown only while diagnostics are on; the command fails and leaves the
 // result as it was.
@@ -46,344 +46,43 @@ void set_result_number(Interp* interp, const NumberText& text)
 
 uint64_t wrap_add(int64_t a, int64_t b) { return static_cast<uint64_t>(a) + static_cast<uint64_t>(b); }
 uint64_t wrap_sub(int64_t a, int64_t b) { return static_cast<uint64_t>(a) - static_cast<uint64_t>(b); }
-uint64_t wrap_mul(int64_t a, int64_t b) { return static_cast<uint64_t>(a) * static_cast<uint64_t>(b); }
 
-// Quotient and remainder truncated toward zero; the one overflowing pair wraps.
-int64_t quotient(int64_t a, int64_t b) { return (a == kMin64 && b == -1) ? kMin64 : a / b; }
-int64_t remainder(int64_t a, int64_t b) { return b == -1 ? 0 : a % b; }
-
-// ---------------------------------------------------------------------------------------------
-// The operator family
-
-enum class Op { Add, Sub, Mul, Div, Mod, Pow, And, Or, Xor, LogicalAnd, LogicalOr, Shl, Shr, Other };
-
-Op operator_of(std::string_view name)
-{
-    if (name.size() == 1) {
-        switch (name[0]) {
-        case '+':
-            return Op::Add;
-        case '-':
-            return Op::Sub;
-        case '*':
-            return Op::Mul;
-        case '/':
-            return Op::Div;
-        case '%':
-            return Op::Mod;
-        case '&':
-            return Op::And;
-        case '|':
-            return Op::Or;
-        case '^':
-            return Op::Xor;
-        default:
-            return Op::Other;
-        }
-    }
-    if (name == "**")
-        return Op::Pow;
-    if (name == "&&")
-        return Op::LogicalAnd;
-    if (name == "||")
-        return Op::LogicalOr;
-    if (name == "<<")
-        return Op::Shl;
-    if (name == ">>")
-        return Op::Shr;
-    return Op::Other;
-}
-
-// The product of a with itself, exponent times, wrapping in 64 bits (by squaring, so a large
-// exponent costs no more than 32 steps).
-uint64_t integer_power(int64_t base, int32_t exponent)
-{
-    if (exponent < 0) { // the integer part of 1 / base^-exponent
-        if (base == 1)
-            return 1;
-        if (base == -1)
-            return (exponent & 1) ? static_cast<uint64_t>(-1) : 1;
-        return 0;
-    }
-    uint64_t result = 1;
-    uint64_t factor = static_cast<uint64_t>(base);
-    for (uint32_t e = static_cast<uint32_t>(exponent); e; e >>= 1) {
-        if (e & 1)
-            result *= factor;
-        factor *= factor;
-    }
-    return result;
-}
-
-int integer_operator(Interp* interp, Op op, char** argv, int argc, int64_t a, int64_t b)
-{
-    uint64_t value = 0;
-    switch (op) {
-    case Op::Add:
-        value = wrap_add(a, b);
-        break;
-    case Op::Sub:
-        value = wrap_sub(a, b);
-        break;
-    case Op::Mul:
-        value = wrap_mul(a, b);
-        break;
-    case Op::Div:
-        if (b == 0) {
-            report_error(interp, "Integer division by zero (%s / %s)\n", argv[1], argv[2]);
-            set_result(interp, "0");
-            return Error;
-        }
-        value = static_cast<uint64_t>(quotient(a, b));
-        break;
-    case Op::Mod:
-        if (b == 0)
-            return raise_exception(argv[0], "Division by zero");
-        value = static_cast<uint64_t>(remainder(a, b));
-        break;
-    case Op::Pow:
-        value = integer_power(a, static_cast<int32_t>(static_cast<uint32_t>(b)));
-        if (value == static_cast<uint64_t>(kMin64))
-            return raise_exception(argv[0], "** Math overflow");
-        break;
-    case Op::And:
-        value = static_cast<uint64_t>(a & b);
-        break;
-    case Op::Or:
-        value = static_cast<uint64_t>(a | b);
-        break;
-    case Op::Xor:
-        value = static_cast<uint64_t>(a ^ b);
-        break;
-    case Op::LogicalAnd:
-        value = (a != 0 && b != 0) ? 1 : 0;
-        break;
-    case Op::LogicalOr:
-        value = (a != 0 || b != 0) ? 1 : 0;
-        break;
-    case Op::Shl:
-    case Op::Shr: {
-        if (b < 0)
-            return raise_exception(argv[0], "Negative shift argument");
-        int width = argc > 3 ? atol32(argv[3]) : 64;
-        uint64_t ua = static_cast<uint64_t>(a);
-        if (op == Op::Shl) {
-            uint64_t shifted = b >= 64 ? 0 : ua << b;
-            if (width == 8)
-                value = b >= 8 ? 0 : ((ua & 255) << b) & 255;
-            else if (width == 16)
-                value = b >= 16 ? 0 : shifted & 65535;
-            else if (width == 32)
-                value = b >= 32 ? 0 : shifted & 0xFFFFFFFFU;
-            else
-                value = shifted;
-        } else {
-            // Narrow widths take the sign-propagating shift; the plain one is logical.
-            uint64_t arithmetic = static_cast<uint64_t>(a >> (b >= 64 ? 63 : b));
-            if (width == 8)
-                value = arithmetic & 255;
-            else if (width == 16)
-                value = arithmetic & 65535;
-            else if (width == 32)
-                value = arithmetic & 0xFFFFFFFFU;
-            else
-                value = b >= 64 ? 0 : ua >> b;
-        }
-        break;
-    }
-    case Op::Other:
-        value = 0;
-        break;
-    }
-    set_result_number(interp, format_int(static_cast<int64_t>(value)));
-    return Ok;
-}
-
-// A float operand: a float literal by atof, anything else by the prefixed reader.
-double float_operand(std::string_view text)
-{
-    if (starts_float_literal(text))
-        return atof_rules(text);
-    return static_cast<double>(read_prefixed_integer(text));
-}
-
-// MSVC's conversion of an out-of-range double to a 32-bit integer gives the "integer indefinite".
-int32_t truncate_to_int32(double value)
-{
-    if (!(value > -2147483649.0 && value < 2147483648.0))
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
-
-int64_t truncate_to_int64(double value)
-{
-    if (!(value > -9223372036854775808.0 && value < 9223372036854775808.0))
-        return kMin64;
-    return static_cast<int64_t>(value);
-}
-
-// The product of two operands of at least 2147483647: the integer parts multiply in 64 bits
-// (wrapping) and the fraction is kept apart, written "integer.fraction" with 15 digits.
-void big_product(Interp* interp, double a, double b)
-{
-    double a_whole = 0.0, b_whole = 0.0;
-    double a_fraction = std::modf(a, &a_whole);
-    double b_fraction = std::modf(b, &b_whole);
-    int64_t ia = truncate_to_int64(a_whole);
-    int64_t ib = truncate_to_int64(b_whole);
-    double cross = a_whole * b_fraction + a_fraction * b_whole;
-    double cross_whole = 0.0;
-    double fraction = std::modf(cross, &cross_whole) + a_fraction * b_fraction;
-    double carry = 0.0;
-    fraction = std::modf(fraction, &carry);
-    uint64_t whole = wrap_mul(ia, ib) + static_cast<uint64_t>(truncate_to_int64(cross_whole))
-        + static_cast<uint64_t>(truncate_to_int64(carry));
-    auto digits = static_cast<int64_t>(std::llround(fraction * 1e15));
-    if (digits >= 1000000000000000) {
-        digits -= 1000000000000000;
-        ++whole;
-    }
-    char text[64];
-    size_t length = write_int(text, static_cast<int64_t>(whole));
-    text[length++] = '.';
-    char fraction_text[24];
-    size_t fraction_length = write_int(fraction_text, digits);
-    for (size_t pad = fraction_length; pad < 15; ++pad)
-        text[length++] = '0';
-    for (size_t i = 0; i < fraction_length; ++i)
-        text[length++] = fraction_text[i];
-    interp->result.assign(text, length);
-}
-
-int float_operator(Interp* interp, Op op, char** argv)
-{
-    std::string_view name = argv[0];
-    double a = float_operand(argv[1]);
-    double b = float_operand(argv[2]);
-    double value = 0.0;
-    if (!name.empty() && (name[0] == '&' || name[0] == '|' || name[0] == '^')) {
-        // Bitwise in float mode: the texts are read again as decimal integers.
-        int64_t x = atol64(argv[1]);
-        int64_t y = atol64(argv[2]);
-        int64_t bits = name[0] == '&' ? (x & y) : name[0] == '|' ? (x | y) : (x ^ y);
-        set_result_number(interp, format_fixed(static_cast<double>(bits), kFixed15));
-        return Ok;
-    }
-    switch (op) {
-    case Op::Add:
-        value = a + b;
-        break;
-    case Op::Sub:
-        value = a - b;
-        break;
-    case Op::Mul:
-        if (a >= 2147483647.0 && b >= 2147483647.0) {
-            big_product(interp, a, b);
-            return Ok;
-        }
-        value = a * b;
-        break;
-    case Op::Div:
-        if (b == 0.0) {
-            report_error(interp, "Float division by zero (%s / %s)\n", argv[1], argv[2]);
-            set_result(interp, "0");
-            return Error;
-        }
-        value = a / b;
-        break;
-    case Op::Mod:
-        if (b == 0.0)
-            return raise_exception(argv[0], "Division by zero");
-        value = a - static_cast<double>(truncate_to_int32(a / b)) * b;
-        break;
-    case Op::Pow:
-        value = std::pow(a, b);
-        break;
-    case Op::Shl:
-    case Op::Shr: {
-        int64_t x = atol64(argv[1]);
-        int64_t y = atol64(argv[2]);
-        int64_t bits;
-        if (op == Op::Shr)
-            bits = x >> (y < 0 || y >= 64 ? 63 : y);
-        else
-            bits = (y < 0 || y >= 64) ? 0 : static_cast<int64_t>(static_cast<uint64_t>(x) << y);
-        value = static_cast<double>(bits);
-        break;
-    }
-    default:
-        value = 0.0;
-        break;
-    }
-    set_result_number(interp, format_fixed(value, kFixed15));
-    return Ok;
-}
+} // namespace
 
 // + - * / % ** & | ^ && || << >>: float mode when the first operand (or else the second) is a
 // float literal; otherwise 64-bit integers that wrap. A third operand is a width for the shifts.
-int kestaCommandOperator(Interp* interp, int argc, char** argv, void*)
+int operator_command(Interp* interp, int argc, char** argv, void*)
 {
     if (argc < 3)
         return wrong_args(interp, argc, argv);
-    Op op = operator_of(argv[0]);
-    int64_t a, b;
-    if (read_plain_decimal(argv[1], a) && read_plain_decimal(argv[2], b)) // the loop's usual case
-        return integer_operator(interp, op, argv, argc, a, b);
-    if (starts_float_literal(argv[1]) || starts_float_literal(argv[2]))
-        return float_operator(interp, op, argv);
-    return integer_operator(
-        interp, op, argv, argc, read_prefixed_integer(argv[1]), read_prefixed_integer(argv[2]));
-}
-
-// ---------------------------------------------------------------------------------------------
-// Relational operators
-
-enum class Relation { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, Other };
-
-Relation relation_of(std::string_view name)
-{
-    if (name == "==")
-        return Relation::Equal;
-    if (name == "!=")
-        return Relation::NotEqual;
-    if (name == "<")
-        return Relation::Less;
-    if (name == "<=")
-        return Relation::LessEqual;
-    if (name == ">")
-        return Relation::Greater;
-    if (name == ">=")
-        return Relation::GreaterEqual;
-    return Relation::Other;
-}
-
-// Tests a three-way comparison's sign.
-bool holds(Relation relation, int order)
-{
-    switch (relation) {
-    case Relation::Equal:
-        return order == 0;
-    case Relation::NotEqual:
-        return order != 0;
-    case Relation::Less:
-        return order < 0;
-    case Relation::LessEqual:
-        return order <= 0;
-    case Relation::Greater:
-        return order > 0;
-    case Relation::GreaterEqual:
-        return order >= 0;
-    case Relation::Other:
-        break;
+    ArithOp op = arith_op_of(argv[0]);
+    int width = argc > 3 && (op == ArithOp::Shl || op == ArithOp::Shr) ? atol32(argv[3]) : 64;
+    ArithValue value;
+    switch (arith_value(op, arith_operand(argv[1]), arith_operand(argv[2]), width, value)) {
+    case ArithFault::None:
+        set_result(interp, value.write());
+        return Ok;
+    case ArithFault::IntegerDivision:
+        report_error(interp, "Integer division by zero (%s / %s)\n", argv[1], argv[2]);
+        set_result(interp, "0");
+        return Error;
+    case ArithFault::FloatDivision:
+        report_error(interp, "Float division by zero (%s / %s)\n", argv[1], argv[2]);
+        set_result(interp, "0");
+        return Error;
+    case ArithFault::Modulo:
+        return raise_exception(argv[0], "Division by zero");
+    case ArithFault::PowerOverflow:
+        return raise_exception(argv[0], "** Math overflow");
+    case ArithFault::NegativeShift:
+        return raise_exception(argv[0], "Negative shift argument");
     }
-    return false;
+    return Ok;
 }
-
-template <typename T> int order_of(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
 // == != < <= > >=: numbers compare as numbers (floats when either is one), anything else as
 // bytes; "-unsigned" compares integers without sign.
-int kestaCommandRelational(Interp* interp, int argc, char** argv, void*)
+int relational_command(Interp* interp, int argc, char** argv, void*)
 {
     if (argc < 3)
         return wrong_args(interp, argc, argv);
@@ -391,42 +90,14 @@ int kestaCommandRelational(Interp* interp, int argc, char** argv, void*)
     for (int i = 3; i < argc; ++i)
         if (std::string_view(argv[i]) == "-unsigned")
             is_unsigned = true;
-    Relation relation = relation_of(argv[0]);
-    if (int64_t x, y;
-        relation != Relation::Other && read_plain_decimal(argv[1], x) && read_plain_decimal(argv[2], y)) {
-        int order
-            = is_unsigned ? order_of(static_cast<uint64_t>(x), static_cast<uint64_t>(y)) : order_of(x, y);
-        set_result_bool(interp, holds(relation, order));
-        return Ok;
-    }
-    std::string_view a = argv[1];
-    std::string_view b = argv[2];
-    int class_a = classify_number(a);
-    int class_b = class_a ? classify_number(b) : 0;
-    bool result;
-    if (class_a == 0 || class_b == 0) {
-        if (a == "{}")
-            a = {};
-        if (b == "{}")
-            b = {};
-        int order = a.compare(b); // bytes compare as unsigned characters
-        result = holds(relation, order);
-    } else if (class_a == 2 || class_b == 2) {
-        double x = class_a == 2 ? atof_rules(a) : static_cast<double>(read_prefixed_integer(a));
-        double y = class_b == 2 ? atof_rules(b) : static_cast<double>(read_prefixed_integer(b));
-        result = holds(relation, order_of(x, y)); // decimal texts never read as NaN
-    } else {
-        if (relation == Relation::Other) // a renamed operator: refused rather than ending the process
-            return report_error(interp, "Unhandled operator '%s' in relational\n", argv[0]);
-        int64_t x = read_prefixed_integer(a);
-        int64_t y = read_prefixed_integer(b);
-        int order
-            = is_unsigned ? order_of(static_cast<uint64_t>(x), static_cast<uint64_t>(y)) : order_of(x, y);
-        result = holds(relation, order);
-    }
-    set_result_bool(interp, result);
+    bool holds = false;
+    if (!relation_value(relation_of(argv[0]), arith_operand(argv[1]), arith_operand(argv[2]), is_unsigned, holds))
+        return report_error(interp, "Unhandled operator '%s' in relational\n", argv[0]); // a renamed operator
+    set_result_bool(interp, holds);
     return Ok;
 }
+
+namespace {
 
 // ---------------------------------------------------------------------------------------------
 // Assignment operators
@@ -505,7 +176,7 @@ int kestaCommandAssign(Interp* interp, int argc, char** argv, void*)
         case '/':
             if (y == 0)
                 return report_error(interp, "%s: Division by zero\n", argv[0]);
-            value = is_unsigned ? ux / uy : static_cast<uint64_t>(quotient(x, y));
+            value = is_unsigned ? ux / uy : static_cast<uint64_t>(wrapping_quotient(x, y));
             break;
         case '|':
             value = ux | uy;
@@ -762,25 +433,25 @@ int kestaCommandCompare(Interp* interp, int argc, char** argv, void*)
 }
 
 const CommandEntry kEntries[] = {
-    { "+", kestaCommandOperator },
-    { "-", kestaCommandOperator },
-    { "*", kestaCommandOperator },
-    { "/", kestaCommandOperator },
-    { "**", kestaCommandOperator },
-    { ">>", kestaCommandOperator },
-    { "<<", kestaCommandOperator },
-    { "%", kestaCommandOperator },
-    { "&", kestaCommandOperator },
-    { "|", kestaCommandOperator },
-    { "^", kestaCommandOperator },
-    { "&&", kestaCommandOperator },
-    { "||", kestaCommandOperator },
-    { ">", kestaCommandRelational },
-    { ">=", kestaCommandRelational },
-    { "<", kestaCommandRelational },
-    { "<=", kestaCommandRelational },
-    { "==", kestaCommandRelational },
-    { "!=", kestaCommandRelational },
+    { "+", operator_command },
+    { "-", operator_command },
+    { "*", operator_command },
+    { "/", operator_command },
+    { "**", operator_command },
+    { ">>", operator_command },
+    { "<<", operator_command },
+    { "%", operator_command },
+    { "&", operator_command },
+    { "|", operator_command },
+    { "^", operator_command },
+    { "&&", operator_command },
+    { "||", operator_command },
+    { ">", relational_command },
+    { ">=", relational_command },
+    { "<", relational_command },
+    { "<=", relational_command },
+    { "==", relational_command },
+    { "!=", relational_command },
     { "*=", kestaCommandAssign },
     { "+=", kestaCommandAssign },
     { "-=", kestaCommandAssign },

@@ -1,0 +1,68 @@
+#pragma once
+// The arithmetic of the operator commands (+ - * / % ** & | ^ && || << >>) and the relational
+// commands (== != < <= > >=) on their two operands, apart from the interpreter: the commands
+// report the faults, and the evaluator's arithmetic plans (core/arith_plan.h) compute whole
+// nested operator commands with the same functions.
+
+#include "core/kesta.h"
+#include "core/numbers.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace kesta {
+
+// Other* are names of no operator (a renamed command): 0 in integer mode; in float mode the
+// ones that begin with & | ^ still take that bitwise operation.
+enum class ArithOp : std::uint8_t {
+    Add, Sub, Mul, Div, Mod, Pow, And, Or, Xor, LogicalAnd, LogicalOr, Shl, Shr,
+    Other, OtherAnd, OtherOr, OtherXor
+};
+ArithOp arith_op_of(std::string_view name);
+
+enum class Relation : std::uint8_t { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, Other };
+Relation relation_of(std::string_view name);
+
+// One operand word: its NUL-terminated text, and its value when the text is a plain decimal
+// (read_plain_decimal). arith_value never reads a plain operand's text; relation_value reads
+// both texts unless both operands are plain.
+struct ArithOperand {
+    const char* text = nullptr;
+    bool plain = false;
+    std::int64_t value = 0;
+};
+inline ArithOperand arith_operand(const char* text)
+{
+    ArithOperand operand { text, false, 0 };
+    operand.plain = read_plain_decimal(text, operand.value);
+    return operand;
+}
+
+// A computed value: a plain decimal held as its number (its text is format_int(value), which
+// reads back as the same plain decimal), or a text.
+struct ArithValue {
+    bool plain = false;
+    std::int64_t value = 0;
+    NumberText text;
+    void set_integer(std::int64_t v);
+    std::string_view write(); // the text, written first for a plain value
+};
+
+// What stops an operator: the command reports it and fails.
+enum class ArithFault : std::uint8_t { None, IntegerDivision, FloatDivision, Modulo, PowerOverflow, NegativeShift };
+
+// `op a b` with a width for the shifts (64 unless the command has a third word).
+ArithFault arith_value(ArithOp op, const ArithOperand& a, const ArithOperand& b, int width, ArithValue& out);
+// The relational test; false when the relation is Other and the operands are integers (a
+// renamed relational command, which the command refuses).
+bool relation_value(Relation relation, const ArithOperand& a, const ArithOperand& b, bool is_unsigned, bool& holds);
+
+// The quotient truncated toward zero; the one overflowing pair (the most negative value by -1) wraps.
+std::int64_t wrapping_quotient(std::int64_t a, std::int64_t b);
+
+// The operator and relational commands, registered by the arithmetic family; the plans check
+// that the names they compute still run these.
+int operator_command(Interp* interp, int argc, char** argv, void* data);
+int relational_command(Interp* interp, int argc, char** argv, void* data);
+
+} // namespace kesta
