@@ -2,6 +2,7 @@
 // words of each command and runs its handler.
 
 #include "core/kesta.h"
+#include "core/arith_plan.h"
 #include "core/lists.h"
 #include "core/parser.h"
 #include "core/script_cache.h"
@@ -198,22 +199,6 @@ int variable_failure(Interp* interp, const Parser& p, long number, const std::st
     console_write("'\n");
     interp->result.clear();
     return Error;
-}
-
-// The lookup behind a plain "$name": through the step's slot while the frame's table is the
-// one it was made in, else by name (the slot then keeps the answer).
-Var* lookup_variable(Interp* interp, std::string_view name, VariableSlot* slot)
-{
-    if (!slot || !interp->frame)
-        return kestaGetVar(interp, name);
-    CallFrame* frame = frame_for_name(interp, name);
-    std::uint64_t stamp = frame->variables.stamp();
-    if (slot->stamp == stamp)
-        return slot->var;
-    Var* var = frame->variables.find(name);
-    if (var)
-        *slot = VariableSlot { stamp, var };
-    return var;
 }
 
 // Substitutes one variable token into `out`. Returns a code.
@@ -447,6 +432,20 @@ int guarded_evaluate(Interp* interp, std::string_view text, int substitute_only,
                      const ParsedScript* known);
 } // namespace
 
+Var* lookup_variable(Interp* interp, std::string_view name, VariableSlot* slot)
+{
+    if (!slot || !interp->frame)
+        return kestaGetVar(interp, name);
+    CallFrame* frame = frame_for_name(interp, name);
+    std::uint64_t stamp = frame->variables.stamp();
+    if (slot->stamp == stamp)
+        return slot->var;
+    Var* var = frame->variables.find(name);
+    if (var)
+        *slot = VariableSlot { stamp, var };
+    return var;
+}
+
 int hadroEval(Interp* interp, std::string_view text, int substitute_only, int keep_variables)
 {
     if (text.empty())
@@ -569,6 +568,13 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
         ParsedScript& scratch = scratch_for_depth(ps.eval_depth);
         compile_script(text, scratch);
         script = &scratch;
+    } else if (!substitute_only && !keep_variables) {
+        if (!script->plan_made) {
+            script->plan = make_arith_plan(text, *script);
+            script->plan_made = true;
+        }
+        if (script->plan && run_arith_plan(interp, *script->plan))
+            return Ok;
     }
     const char* base = text.data();
     WordList& w = words_for_depth(ps.eval_depth);

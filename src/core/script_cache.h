@@ -17,6 +17,7 @@
 
 namespace kesta {
 
+class ArithPlan;
 struct CommandRecord;
 struct Interp;
 struct Var;
@@ -80,6 +81,9 @@ struct ParsedScript {
     // A cached script's bracketed scripts, compiled when first run: their text is part of ours.
     std::uint32_t bracket_count = 0;
     mutable std::vector<std::shared_ptr<const ParsedScript>> brackets;
+    // A kept script that is one arithmetic command tree computes it by a plan (made on its first run).
+    mutable std::shared_ptr<const ArithPlan> plan;
+    mutable bool plan_made = false;
 };
 
 // Turns `text` into steps, replacing what `script` held (its key is left alone).
@@ -92,6 +96,10 @@ std::shared_ptr<const ParsedScript> cached_script(std::string_view text);
 std::shared_ptr<const ParsedScript> owned_script(std::string_view text);
 // Evaluates `text` (as hadroEval does) with steps compiled from it.
 int eval_parsed(Interp* interp, std::string_view text, const ParsedScript& script);
+
+// The lookup behind a plain "$name" step: through the step's slot while the frame's variable
+// table is the one the slot was filled from, else by name (the slot then keeps the answer).
+Var* lookup_variable(Interp* interp, std::string_view name, VariableSlot* slot);
 
 // Sets `p` to the state the parser was in at `token` over `text` (a copy of the script's text).
 void restore_parser_state(Parser& p, const ParsedScript& script, const ScriptToken& token, const char* text);
