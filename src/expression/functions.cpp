@@ -29,8 +29,8 @@ bool diagnostics_shown()
     return ps.step_mode || ps.debug || ps.options.verbose;
 }
 
-std::string real(double value) { return std::string(format_fixed(value, kFixed15).view()); }
-std::string integer(std::int64_t value) { return std::string(format_int(value).view()); }
+NumberText real(double value) { return format_fixed(value, kFixed15); }
+NumberText integer(std::int64_t value) { return format_int(value); }
 
 // A double to a 64-bit integer as the processor's truncating conversion does it: values out of
 // range (and NaN) give the most negative value instead of undefined behaviour.
@@ -77,15 +77,18 @@ std::uint64_t fibonacci(std::uint32_t n)
     return a;
 }
 
+// The reports of a failing function; a null interpreter (a plan checking a call) reports nothing.
 bool domain_error(Interp* interp, std::string_view name, std::string_view argument)
 {
+    if (!interp)
+        return false;
     std::string n(name);
     std::string a(argument);
     report_error(interp, "%s(%s): Domain error\n", n.c_str(), a.c_str());
     return false;
 }
 
-bool no_arguments(Interp* interp, std::string_view name, std::string& value)
+bool no_arguments(Interp* interp, std::string_view name, NumberText& value)
 {
     (void)interp;
     if (name == "rand") {
@@ -97,7 +100,7 @@ bool no_arguments(Interp* interp, std::string_view name, std::string& value)
 }
 
 bool one_argument(Interp* interp, std::string_view name, std::string_view written, std::string_view argument,
-    std::string& value)
+    NumberText& value)
 {
     double x = atof_rules(argument);
     if (name == "abs") {
@@ -158,7 +161,7 @@ bool one_argument(Interp* interp, std::string_view name, std::string_view writte
     } else if (name == "integral") {
         value = integer(atol32(argument));
     } else if (name == "round") {
-        value = std::string(format_fixed(round_places(x, 0), 0).view());
+        value = format_fixed(round_places(x, 0), 0);
     } else if (name == "log" || name == "log10") {
         if (x < 0.0)
             return domain_error(interp, written, argument);
@@ -174,6 +177,8 @@ bool one_argument(Interp* interp, std::string_view name, std::string_view writte
     } else if (name == "degrees") {
         value = real(x * kDegreesPerRadian);
     } else {
+        if (!interp)
+            return false;
         std::string w(written);
         report_error(interp, "function: Error, wrong # of args (%li) for '%s'\n", 1L, w.c_str());
         return false;
@@ -182,7 +187,7 @@ bool one_argument(Interp* interp, std::string_view name, std::string_view writte
 }
 
 bool two_arguments(Interp* interp, std::string_view name, std::string_view written, std::string_view first,
-    std::string_view second, std::string& value)
+    std::string_view second, NumberText& value)
 {
     double a = atof_rules(first);
     double b = atof_rules(second);
@@ -200,6 +205,8 @@ bool two_arguments(Interp* interp, std::string_view name, std::string_view writt
         value = real(b <= a ? b : a);
     } else if (name == "pow") {
         if (b > 1000.0) {
+            if (!interp)
+                return false;
             std::string f(first);
             std::string s(second);
             report_error(interp, "Error: RValue overflow - pow(%s,%s)\n", f.c_str(), s.c_str());
@@ -209,12 +216,14 @@ bool two_arguments(Interp* interp, std::string_view name, std::string_view writt
     } else if (name == "round") {
         std::int32_t places = atol32(second);
         int written_places = places < 0 ? 0 : places > 400 ? 400 : places;
-        value = std::string(format_fixed(round_places(a, places), written_places).view());
+        value = format_fixed(round_places(a, places), written_places);
     } else if (name == "rnd") {
         std::int32_t lo = atol32(first);
         std::int32_t hi = atol32(second);
         value = integer(random_in_range(lo < 0 ? 0 : lo, hi < 0 ? 0 : hi));
     } else {
+        if (!interp)
+            return false;
         std::string w(written);
         report_error(interp, "Error: Wrong number of arguments (%li) for function '%s'\n", 2L, w.c_str());
         return false;
@@ -224,73 +233,117 @@ bool two_arguments(Interp* interp, std::string_view name, std::string_view writt
 
 } // namespace
 
+namespace expression_detail {
+
+FunctionShape function_call_shape(const Groups& groups, size_t position, size_t end, FunctionCall& call)
+{
+    std::string_view text = groups.text();
+    size_t i = position;
+    while (i < end && is_blank(text[i]))
+        ++i;
+    if (i >= end || text[i] != '(')
+        return FunctionShape::NoParenthesis;
+    call.open = i;
+    call.close = groups.end(i, end);
+    if (call.close == std::string_view::npos)
+        return FunctionShape::Unclosed;
+    size_t inside = i + 1;
+    if (inside == call.close)
+        return FunctionShape::NoArguments;
+    // At most two arguments: the text splits at its first comma outside nested groups.
+    size_t comma = std::string_view::npos;
+    for (size_t k = inside; k < call.close;) {
+        if (text[k] == ',') {
+            comma = k;
+            break;
+        }
+        k = groups.skip(k, call.close);
+    }
+    call.bounds[0][0] = inside;
+    call.bounds[0][1] = call.close;
+    call.bounds[1][0] = call.close;
+    call.bounds[1][1] = call.close;
+    call.count = 1;
+    if (comma != std::string_view::npos) {
+        call.bounds[0][1] = comma;
+        call.bounds[1][0] = comma + 1;
+        call.count = 2;
+    }
+    return FunctionShape::Arguments;
+}
+
+std::string lowered_name(std::string_view name)
+{
+    std::string lowered;
+    for (char c : name)
+        lowered += lower(c);
+    return lowered;
+}
+
+bool function_value(Interp* interp, std::string_view lowered, std::string_view written, int count,
+    const std::string_view* arguments, NumberText& value)
+{
+    if (count == 1)
+        return one_argument(interp, lowered, written, arguments[0], value);
+    return two_arguments(interp, lowered, written, arguments[0], arguments[1], value);
+}
+
+bool is_pure_function(std::string_view lowered) { return lowered != "rand" && lowered != "srand" && lowered != "rnd"; }
+
+} // namespace expression_detail
+
 bool call_function_at_depth(Interp* interp, std::string_view name, const Groups& groups, size_t& position,
     size_t end, std::string& value, int depth)
 {
     std::string_view text = groups.text();
     std::string written(name);
-    size_t i = position;
-    while (i < end && is_blank(text[i]))
-        ++i;
-    if (i >= end || text[i] != '(') {
+    FunctionCall call;
+    switch (function_call_shape(groups, position, end, call)) {
+    case FunctionShape::NoParenthesis:
         report_error(interp, "Syntax error in '%s'\n", written.c_str());
         return false;
-    }
-    size_t close = groups.end(i, end);
-    if (close == std::string_view::npos) {
+    case FunctionShape::Unclosed:
         if (diagnostics_shown()) {
-            std::string rest(text.substr(i, end - i));
+            std::string rest(text.substr(call.open, end - call.open));
             console_printf(
                 "Expression in function '%s' '%s' has too many (\n", written.c_str(), rest.c_str());
         }
         position = end;
         return false;
+    case FunctionShape::NoArguments: {
+        position = call.close + 1;
+        NumberText number;
+        bool produced = no_arguments(interp, lowered_name(name), number);
+        value.assign(number.view());
+        return produced;
     }
-    position = close + 1;
-
-    std::string lowered;
-    for (char c : name)
-        lowered += lower(c);
-
-    size_t inside = i + 1;
-    if (inside == close)
-        return no_arguments(interp, lowered, value);
-
-    // At most two arguments: the text splits at its first comma outside nested groups.
-    size_t comma = std::string_view::npos;
-    for (size_t k = inside; k < close;) {
-        if (text[k] == ',') {
-            comma = k;
-            break;
-        }
-        k = groups.skip(k, close);
+    case FunctionShape::Arguments:
+        position = call.close + 1;
+        break;
     }
-    size_t bounds[2][2] = { { inside, close }, { close, close } };
-    int count = 1;
-    if (comma != std::string_view::npos) {
-        bounds[0][1] = comma;
-        bounds[1][0] = comma + 1;
-        count = 2;
-    }
+
     std::string arguments[2];
     bool improper = false;
-    for (int k = 0; k < count; ++k) {
+    for (int k = 0; k < call.count; ++k) {
         int error_code = 0;
-        if (!evaluate_at_depth(interp, groups, bounds[k][0], bounds[k][1], arguments[k], error_code, depth)
+        if (!evaluate_at_depth(interp, groups, call.bounds[k][0], call.bounds[k][1], arguments[k], error_code, depth)
             || error_code != 0)
             improper = true;
     }
     if (improper) {
-        std::string t0(text.substr(bounds[0][0], bounds[0][1] - bounds[0][0]));
-        std::string t1(text.substr(bounds[1][0], bounds[1][1] - bounds[1][0]));
+        std::string t0(text.substr(call.bounds[0][0], call.bounds[0][1] - call.bounds[0][0]));
+        std::string t1(text.substr(call.bounds[1][0], call.bounds[1][1] - call.bounds[1][0]));
         report_error(interp, "Error: Improper argument for function %s(%s,%s)\n", written.c_str(), t0.c_str(),
             t1.c_str());
-        value = real(0.0);
+        value.assign(real(0.0).view());
         return true;
     }
-    if (count == 1)
-        return one_argument(interp, lowered, written, arguments[0], value);
-    return two_arguments(interp, lowered, written, arguments[0], arguments[1], value);
+    std::string_view views[2] = { arguments[0], arguments[1] };
+    NumberText number;
+    bool produced = function_value(interp, lowered_name(name), written, call.count, views, number);
+    if (produced)
+        value.assign(number.view());
+    return produced;
 }
 
 bool call_function(

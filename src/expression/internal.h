@@ -8,6 +8,11 @@
 #include <string_view>
 #include <vector>
 
+namespace kesta {
+struct Interp;
+struct NumberText;
+} // namespace kesta
+
 namespace kesta::expression_detail {
 
 inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -44,6 +49,24 @@ private:
 // cached text is the same whether folding is on or off.
 std::shared_ptr<const std::string> find_decomposition(std::string_view text);
 void store_decomposition(std::string_view text, std::string_view prefix);
+
+// A function call's argument list, found from the position just after the function's name.
+struct FunctionCall {
+    size_t open = 0; // the '('
+    size_t close = 0; // its ')', or npos when unclosed
+    size_t bounds[2][2] = {}; // [begin, end) of the first and second argument
+    int count = 0;
+};
+enum class FunctionShape { Arguments, NoArguments, NoParenthesis, Unclosed };
+FunctionShape function_call_shape(const Groups& groups, size_t position, size_t end, FunctionCall& call);
+std::string lowered_name(std::string_view name);
+// A one- or two-argument function's value from its arguments' values (`lowered` is the name in
+// lower case, `written` as written, for reports). False with the failure reported, or quietly
+// with a null interpreter.
+bool function_value(Interp* interp, std::string_view lowered, std::string_view written, int count,
+    const std::string_view* arguments, NumberText& value);
+// Functions whose value depends on their arguments alone (not rand, srand or rnd).
+bool is_pure_function(std::string_view lowered);
 
 // One of eq ne lt le gt ge, ignoring case.
 bool is_word_operator(std::string_view word);
