@@ -131,11 +131,11 @@ ArithFault integer_operator(ArithOp op, int64_t a, int64_t b, int width, ArithVa
 }
 
 // A float operand: a float literal by atof, anything else by the prefixed reader.
-double float_operand(const ArithOperand& operand)
+double float_operand(const ArithOperand& operand, bool is_float_literal)
 {
     if (operand.plain)
         return static_cast<double>(operand.value);
-    if (starts_float_literal(operand.text))
+    if (is_float_literal)
         return atof_rules(operand.text);
     return static_cast<double>(read_prefixed_integer(operand.text));
 }
@@ -190,7 +190,9 @@ void big_product(double a, double b, NumberText& out)
     out.length = length;
 }
 
-ArithFault float_operator(ArithOp op, const ArithOperand& left, const ArithOperand& right, ArithValue& out)
+// Float mode; the flags tell which operands are float literals.
+ArithFault float_operator(ArithOp op, const ArithOperand& left, const ArithOperand& right, bool left_float,
+    bool right_float, ArithValue& out)
 {
     out.plain = false;
     switch (op) {
@@ -215,8 +217,8 @@ ArithFault float_operator(ArithOp op, const ArithOperand& left, const ArithOpera
     default:
         break;
     }
-    double a = float_operand(left);
-    double b = float_operand(right);
+    double a = float_operand(left, left_float);
+    double b = float_operand(right, right_float);
     double value = 0.0;
     switch (op) {
     case ArithOp::Add:
@@ -377,8 +379,10 @@ ArithFault arith_value(ArithOp op, const ArithOperand& a, const ArithOperand& b,
 {
     if (a.plain && b.plain) // the loop's usual case
         return integer_operator(op, a.value, b.value, width, out);
-    if ((!a.plain && starts_float_literal(a.text)) || (!b.plain && starts_float_literal(b.text)))
-        return float_operator(op, a, b, out);
+    bool a_float = !a.plain && starts_float_literal(a.text);
+    bool b_float = !b.plain && starts_float_literal(b.text);
+    if (a_float || b_float)
+        return float_operator(op, a, b, a_float, b_float, out);
     return integer_operator(op, a.plain ? a.value : read_prefixed_integer(a.text),
         b.plain ? b.value : read_prefixed_integer(b.text), width, out);
 }

@@ -168,13 +168,22 @@ double atof_rules(std::string_view text)
     if (i < n && (text[i] == '+' || text[i] == '-'))
         negative = text[i++] == '-';
     size_t start = i;
+    // One pass over the digits and the point, keeping the digits as an integer while it fits.
     size_t digits = 0;
-    while (i < n && is_digit(text[i]))
-        ++i, ++digits;
-    if (i < n && text[i] == '.') {
-        ++i;
-        while (i < n && is_digit(text[i]))
-            ++i, ++digits;
+    int decimals = 0;
+    bool point = false;
+    std::uint64_t mantissa = 0;
+    for (; i < n; ++i) {
+        auto digit = static_cast<unsigned>(text[i] - '0');
+        if (digit < 10) {
+            if (++digits <= 19)
+                mantissa = mantissa * 10 + digit;
+            decimals += point;
+        } else if (text[i] == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
     }
     if (digits == 0)
         return 0.0;
@@ -191,20 +200,14 @@ double atof_rules(std::string_view text)
         }
     }
     if (!has_exponent && digits <= 19) {
-        // A mantissa up to 2^53 is an exact double and so is 10^k (k <= 22), so one division
-        // gives the correctly rounded value, as the full reader would.
-        std::uint64_t mantissa = 0;
-        int decimals = -1;
-        for (size_t k = start; k < i; ++k) {
-            if (text[k] == '.') {
-                decimals = 0;
-                continue;
-            }
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[k] - '0');
-            if (decimals >= 0)
-                ++decimals;
+        // Trailing zeros of the fraction change nothing. A mantissa up to 2^53 is an exact double
+        // and so is 10^k (k <= 22), so one division gives the correctly rounded value, as the
+        // full reader would.
+        while (decimals > 0 && mantissa % 10 == 0) {
+            mantissa /= 10;
+            --decimals;
         }
-        if (mantissa <= (std::uint64_t(1) << 53)) {
+        if (mantissa <= (std::uint64_t(1) << 53) && decimals <= 22) {
             double value = static_cast<double>(mantissa);
             if (decimals > 0)
                 value /= kPowersOfTen[decimals];

@@ -65,6 +65,7 @@ void clear_expression_cache()
 {
     caches().parenthesised.clear();
     caches().decomposed.clear();
+    clear_expression_plans(caches().enabled);
 }
 
 std::shared_ptr<const std::string> parenthesise_cached(std::string_view text)

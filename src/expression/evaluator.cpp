@@ -24,32 +24,33 @@ bool call_function_at_depth(Interp* interp, std::string_view name, const Groups&
 bool evaluate_at_depth(Interp* interp, const Groups& groups, size_t begin, size_t end, std::string& value,
     int& error_code, int depth);
 
+namespace expression_detail {
+
+OperandForm operand_form(std::string_view text, std::string_view& name)
+{
+    if (text.empty())
+        return OperandForm::Other;
+    size_t dollar = text.find('$');
+    if (dollar == std::string_view::npos) {
+        for (char c : text)
+            if (is_word_special(c))
+                return OperandForm::Other;
+        return OperandForm::Plain;
+    }
+    if (dollar > 1 || (dollar == 1 && text[0] != '-') || dollar + 1 == text.size())
+        return OperandForm::Other;
+    name = text.substr(dollar + 1);
+    for (char c : name)
+        if (!is_variable_name_char(c))
+            return OperandForm::Other;
+    return dollar == 0 ? OperandForm::Variable : OperandForm::NegativeVariable;
+}
+
+} // namespace expression_detail
+
 namespace {
 
 constexpr long kEntryLine = 1209; // the fixed internal line number of the sub-expression report
-
-// A character the parser reads as something other than part of a plain word.
-bool is_word_special(char c)
-{
-    switch (c) {
-    case ' ':
-    case '\t':
-    case '\r':
-    case '\n':
-    case ';':
-    case '$':
-    case '[':
-    case ']':
-    case '{':
-    case '}':
-    case '"':
-    case '\\':
-    case '\0':
-        return true;
-    default:
-        return false;
-    }
-}
 
 // The word an operand gives its operator's command line once the line is substituted: the text
 // itself when the parser takes it as one plain word, a plain variable's value for "$name" (and
@@ -57,22 +58,14 @@ bool is_word_special(char c)
 // text and evaluated): a missing variable, an element, a typed variable, anything unusual.
 bool operand_word(Interp* interp, std::string_view text, std::string& scratch, std::string_view& word)
 {
-    if (text.empty())
-        return false;
-    size_t dollar = text.find('$');
-    if (dollar == std::string_view::npos) {
-        for (char c : text)
-            if (is_word_special(c))
-                return false;
+    std::string_view name;
+    OperandForm form = operand_form(text, name);
+    if (form == OperandForm::Plain) {
         word = text;
         return true;
     }
-    if (dollar > 1 || (dollar == 1 && text[0] != '-') || dollar + 1 == text.size() || !interp->frame)
+    if (form == OperandForm::Other || !interp->frame)
         return false;
-    std::string_view name = text.substr(dollar + 1);
-    for (char c : name)
-        if (!is_variable_name_char(c))
-            return false;
     Var* var = kestaGetVar(interp, name);
     if (!var)
         return false;
@@ -80,11 +73,11 @@ bool operand_word(Interp* interp, std::string_view text, std::string& scratch, s
     if (target->type == VarDictionary || target->type == VarField || target->type == VarStruct)
         return false;
     std::string_view value = var_value(interp, var);
-    if (dollar == 0) {
+    if (form == OperandForm::Variable) {
         word = value;
         return true;
     }
-    scratch.assign(text.substr(0, dollar));
+    scratch.assign("-");
     scratch.append(value);
     word = scratch;
     return true;
@@ -352,6 +345,10 @@ int expression_evaluate(Interp* interp, std::string_view text, std::string& out)
     }
 
     std::string_view ready = copied ? std::string_view(prepared) : text;
+    if (!copied) {
+        if (const ExpressionPlan* plan = expression_plan(ready); plan && run_expression_plan(interp, *plan, out))
+            return interp->expression_error;
+    }
     long opening = 0;
     long closing = 0;
     for (char c : ready) {

@@ -67,6 +67,15 @@ void clear_expression_cache();
 // missing operand).
 bool evaluate_infix(Interp* interp, std::string_view text, std::string& value, int& error_code);
 
+// Plans of prepared texts (expression/plan.cpp): the evaluator's steps over a text written down
+// once and replayed on values. expression_plan is null when the text has none (its steps depend
+// on values, or the caches are off); a replay gives true with the value exactly as evaluate_infix
+// would give it without error, or false having changed nothing.
+class ExpressionPlan;
+const ExpressionPlan* expression_plan(std::string_view text);
+bool run_expression_plan(Interp* interp, const ExpressionPlan& plan, std::string& value);
+void clear_expression_plans(bool enabled);
+
 // Calls function `name` of the library; `position` indexes `text` just after the name (blanks
 // and the argument list follow) and is moved past the closing parenthesis. False: no value.
 bool call_function(

@@ -50,6 +50,35 @@ private:
 std::shared_ptr<const std::string> find_decomposition(std::string_view text);
 void store_decomposition(std::string_view text, std::string_view prefix);
 
+// A character the parser reads as something other than part of a plain word.
+inline bool is_word_special(char c)
+{
+    switch (c) {
+    case ' ':
+    case '\t':
+    case '\r':
+    case '\n':
+    case ';':
+    case '$':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+    case '"':
+    case '\\':
+    case '\0':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What an operand as written gives its operator's command line: itself (one plain word), a
+// plain variable's value ("$name"), that value after a '-' ("-$name"), or something only the
+// parser can tell (anything else: an element, an empty or spaced text).
+enum class OperandForm { Plain, Variable, NegativeVariable, Other };
+OperandForm operand_form(std::string_view text, std::string_view& name);
+
 // A function call's argument list, found from the position just after the function's name.
 struct FunctionCall {
     size_t open = 0; // the '('
