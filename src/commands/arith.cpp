@@ -211,6 +211,8 @@ int kestaCommandIncrement(Interp* interp, int argc, char** argv, void*)
     int width = 0;
     for (int i = 2; i < argc; ++i) {
         std::string_view word = argv[i];
+        if (word.empty() || word[0] != '-') // both options begin with '-'
+            continue;
         if (equal_nocase(word, "-unsigned")) {
             is_unsigned = true;
         } else if (equal_nocase(word, "-width") && i + 1 < argc) {
@@ -221,19 +223,22 @@ int kestaCommandIncrement(Interp* interp, int argc, char** argv, void*)
     }
     int64_t step = argc == 2 ? 1 : atol64(argv[2]); // an option in this place steps by 0
     std::string_view name = argv[0];
-    bool up = name == "++" || equal_nocase(name, "incr");
+    bool up = name == "incr" || name == "++" || equal_nocase(name, "incr");
     auto apply = [&](int64_t value) { return up ? wrap_add(value, step) : wrap_sub(value, step); };
 
     if (Var* var = kestaGetVar(interp, argv[1])) {
         std::string_view current = var_value(interp, var);
-        PrefixedInteger read = read_prefixed(current);
-        if (!read.ok) {
-            std::string copy(current);
-            return report_error(interp, "%s: Unknown type %s\n", argv[0], copy.c_str());
+        PrefixedInteger read;
+        if (!read_plain_decimal(current.data(), read.value)) { // a plain decimal reads the same either way
+            read = read_prefixed(current);
+            if (!read.ok) {
+                std::string copy(current);
+                return report_error(interp, "%s: Unknown type %s\n", argv[0], copy.c_str());
+            }
         }
         uint64_t value = apply(read.value);
         NumberText text = is_unsigned ? format_uint(value) : format_int(static_cast<int64_t>(value));
-        if (set_var(interp, argv[1], text.view()) != 0)
+        if (assign_var(interp, var, argv[1], text.view()) != 0)
             return Error;
         set_result_number(interp, text);
         return Ok;

@@ -300,6 +300,8 @@ bool is_plain_decimal(std::string_view text);
 Var* kestaGetVar(Interp* interp, std::string_view name, int level = -1);
 Var* kestaGetVarGlob(Interp* interp, std::string_view pattern, bool nocase, int level = -1);
 int set_var(Interp* interp, std::string_view name, std::string_view value, int level = -1);
+// The store set_var makes once it has found `var` under `name` (reports use the name).
+int assign_var(Interp* interp, Var* var, std::string_view name, std::string_view value);
 int make_constant(Interp* interp, std::string_view name, std::string_view value, int core_mark, int overwrite);
 bool var_exists(Interp* interp, std::string_view name);
 CallFrame* frame_by_level(Interp* interp, int level);

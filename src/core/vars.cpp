@@ -250,6 +250,11 @@ int set_var(Interp* interp, std::string_view name, std::string_view value, int l
         frame->variables.insert(std::move(created));
         return 0;
     }
+    return assign_var(interp, var, name, value);
+}
+
+int assign_var(Interp* interp, Var* var, std::string_view name, std::string_view value)
+{
     if (var->type != VarAuto) {
         std::string n(name);
         if (var->type == VarDictionary)
