@@ -130,13 +130,13 @@ ArithFault integer_operator(ArithOp op, int64_t a, int64_t b, int width, ArithVa
     return ArithFault::None;
 }
 
-// A float operand: a float literal by atof, anything else by the prefixed reader.
-double float_operand(const ArithOperand& operand, bool is_float_literal)
+// A float operand: a float literal's value (read already), anything else by the prefixed reader.
+double float_operand(const ArithOperand& operand, bool is_float_literal, double literal)
 {
     if (operand.plain)
         return static_cast<double>(operand.value);
     if (is_float_literal)
-        return atof_rules(operand.text);
+        return literal;
     return static_cast<double>(read_prefixed_integer(operand.text));
 }
 
@@ -190,9 +190,9 @@ void big_product(double a, double b, NumberText& out)
     out.length = length;
 }
 
-// Float mode; the flags tell which operands are float literals.
+// Float mode; the flags tell which operands are float literals, read as `literals`.
 ArithFault float_operator(ArithOp op, const ArithOperand& left, const ArithOperand& right, bool left_float,
-    bool right_float, ArithValue& out)
+    bool right_float, const double* literals, ArithValue& out)
 {
     out.plain = false;
     switch (op) {
@@ -217,8 +217,8 @@ ArithFault float_operator(ArithOp op, const ArithOperand& left, const ArithOpera
     default:
         break;
     }
-    double a = float_operand(left, left_float);
-    double b = float_operand(right, right_float);
+    double a = float_operand(left, left_float, literals[0]);
+    double b = float_operand(right, right_float, literals[1]);
     double value = 0.0;
     switch (op) {
     case ArithOp::Add:
@@ -379,10 +379,11 @@ ArithFault arith_value(ArithOp op, const ArithOperand& a, const ArithOperand& b,
 {
     if (a.plain && b.plain) // the loop's usual case
         return integer_operator(op, a.value, b.value, width, out);
-    bool a_float = !a.plain && starts_float_literal(a.text);
-    bool b_float = !b.plain && starts_float_literal(b.text);
+    double literals[2] = { 0.0, 0.0 };
+    bool a_float = !a.plain && read_float_literal(a.text, literals[0]);
+    bool b_float = !b.plain && read_float_literal(b.text, literals[1]);
     if (a_float || b_float)
-        return float_operator(op, a, b, a_float, b_float, out);
+        return float_operator(op, a, b, a_float, b_float, literals, out);
     return integer_operator(op, a.plain ? a.value : read_prefixed_integer(a.text),
         b.plain ? b.value : read_prefixed_integer(b.text), width, out);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -90,6 +91,8 @@ constexpr std::uint64_t kPowersOfTenInt[] = { 1ULL, 10ULL, 100ULL, 1000ULL, 1000
     10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL,
     10000000000000ULL, 100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
     1000000000000000000ULL };
+constexpr long double kPowersOfTenExtended[] = { 1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L,
+    1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L };
 constexpr double kPowersOfTen[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13,
     1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
 
@@ -158,6 +161,68 @@ std::int32_t atol32(std::string_view text)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(atol_unsigned(text)));
 }
 
+namespace {
+
+// The digits of a decimal without exponent, read up to 19 of them: the value they spell.
+struct DecimalDigits {
+    std::uint64_t mantissa = 0;
+    size_t digits = 0; // all of them, also past the 19 kept
+    int decimals = 0; // digits after the point
+};
+
+#if defined(__x86_64__) && LDBL_MANT_DIG == 64
+// The quotient in extended precision, rounded once more to double. The second rounding can
+// differ from rounding the exact quotient only when the first leaves the 11 bits below the
+// double's last bit at exactly one half; false then, and the full reader decides.
+bool divide_extended(std::uint64_t mantissa, int decimals, double& value)
+{
+    long double quotient = static_cast<long double>(mantissa);
+    if (decimals > 0)
+        quotient /= kPowersOfTenExtended[decimals];
+    std::uint64_t significand = 0;
+    std::memcpy(&significand, &quotient, sizeof significand); // x87 layout: the 64-bit significand first
+    if ((significand & 0x7FF) == 0x400)
+        return false;
+    value = static_cast<double>(quotient);
+    return true;
+}
+#else
+bool divide_extended(std::uint64_t, int, double&) { return false; }
+#endif
+
+// The correctly rounded value of digits read without an exponent; `text` is what they were read
+// from (after any sign), for the full reader when no short way is exact.
+double decimal_value(const DecimalDigits& d, bool negative, std::string_view text)
+{
+    double value = 0.0;
+    if (d.digits <= 19) {
+        // Trailing zeros of the fraction change nothing. A mantissa up to 2^53 is an exact double
+        // and so is 10^k (k <= 22), so one division gives the correctly rounded value, as the
+        // full reader would.
+        std::uint64_t mantissa = d.mantissa;
+        int decimals = d.decimals;
+        while (decimals > 0 && mantissa % 10 == 0) {
+            mantissa /= 10;
+            --decimals;
+        }
+        if (mantissa <= (std::uint64_t(1) << 53) && decimals <= 22) {
+            value = static_cast<double>(mantissa);
+            if (decimals > 0)
+                value /= kPowersOfTen[decimals];
+            return negative ? -value : value;
+        }
+        if (divide_extended(mantissa, decimals, value))
+            return negative ? -value : value;
+    }
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    if (error == std::errc::result_out_of_range) // infinity or an underflow, as the runtime gives them
+        value = std::strtod(std::string(text).c_str(), nullptr);
+    (void)end;
+    return negative ? -value : value;
+}
+
+} // namespace
+
 double atof_rules(std::string_view text)
 {
     size_t i = 0;
@@ -169,25 +234,22 @@ double atof_rules(std::string_view text)
         negative = text[i++] == '-';
     size_t start = i;
     // One pass over the digits and the point, keeping the digits as an integer while it fits.
-    size_t digits = 0;
-    int decimals = 0;
+    DecimalDigits d;
     bool point = false;
-    std::uint64_t mantissa = 0;
     for (; i < n; ++i) {
         auto digit = static_cast<unsigned>(text[i] - '0');
         if (digit < 10) {
-            if (++digits <= 19)
-                mantissa = mantissa * 10 + digit;
-            decimals += point;
+            if (++d.digits <= 19)
+                d.mantissa = d.mantissa * 10 + digit;
+            d.decimals += point;
         } else if (text[i] == '.' && !point) {
             point = true;
         } else {
             break;
         }
     }
-    if (digits == 0)
+    if (d.digits == 0)
         return 0.0;
-    bool has_exponent = false;
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
         size_t j = i + 1;
         if (j < n && (text[j] == '+' || text[j] == '-'))
@@ -195,32 +257,47 @@ double atof_rules(std::string_view text)
         if (j < n && is_digit(text[j])) { // an exponent without digits is not read
             while (j < n && is_digit(text[j]))
                 ++j;
-            i = j;
-            has_exponent = true;
-        }
-    }
-    if (!has_exponent && digits <= 19) {
-        // Trailing zeros of the fraction change nothing. A mantissa up to 2^53 is an exact double
-        // and so is 10^k (k <= 22), so one division gives the correctly rounded value, as the
-        // full reader would.
-        while (decimals > 0 && mantissa % 10 == 0) {
-            mantissa /= 10;
-            --decimals;
-        }
-        if (mantissa <= (std::uint64_t(1) << 53) && decimals <= 22) {
-            double value = static_cast<double>(mantissa);
-            if (decimals > 0)
-                value /= kPowersOfTen[decimals];
+            double value = 0.0;
+            auto [end, error] = std::from_chars(text.data() + start, text.data() + j, value, std::chars_format::general);
+            if (error == std::errc::result_out_of_range)
+                value = std::strtod(std::string(text.substr(start, j - start)).c_str(), nullptr);
+            (void)end;
             return negative ? -value : value;
         }
     }
-    double value = 0.0;
-    auto [end, error]
-        = std::from_chars(text.data() + start, text.data() + i, value, std::chars_format::general);
-    if (error == std::errc::result_out_of_range) // infinity or an underflow, as the runtime gives them
-        value = std::strtod(std::string(text.substr(start, i - start)).c_str(), nullptr);
-    (void)end;
-    return negative ? -value : value;
+    return decimal_value(d, negative, text.substr(start, i - start));
+}
+
+bool read_float_literal(const char* text, double& value)
+{
+    const char* p = text;
+    char first = *p;
+    if (!(is_digit(first) || first == '.' || first == '+' || first == '-'))
+        return false;
+    bool negative = first == '-';
+    if (first == '+' || first == '-')
+        ++p;
+    const char* start = p;
+    DecimalDigits d;
+    int points = 0;
+    for (;; ++p) {
+        auto digit = static_cast<unsigned>(*p - '0');
+        if (digit < 10) {
+            if (++d.digits <= 19)
+                d.mantissa = d.mantissa * 10 + digit;
+            d.decimals += points;
+        } else if (*p == '.') {
+            ++points;
+        } else if (*p == '\0') {
+            break;
+        } else {
+            return false;
+        }
+    }
+    if (points != 1 || d.digits == 0)
+        return false;
+    value = decimal_value(d, negative, std::string_view(start, static_cast<size_t>(p - start)));
+    return true;
 }
 
 std::int64_t read_hex(std::string_view text) { return static_cast<std::int64_t>(hex_value(text, 16)); }

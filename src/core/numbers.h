@@ -65,6 +65,9 @@ inline bool read_plain_decimal(const char* text, std::int64_t& value)
     value = negative ? -static_cast<std::int64_t>(n) : static_cast<std::int64_t>(n);
     return true;
 }
+// starts_float_literal and atof_rules at once, on a NUL-terminated text: true with the value
+// when the text is a float literal.
+bool read_float_literal(const char* text, double& value);
 // The relational operators' classifier: 0 not a number, 1 integer, 2 float.
 int classify_number(std::string_view text);
 

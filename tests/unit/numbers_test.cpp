@@ -383,6 +383,51 @@ TEST(NumberText, FixedAndReaderAgreeWithLibrary)
     }
 }
 
+// Long mantissas (up to 19 digits, past 2^53) are read through extended precision when that is
+// exact; the library's correctly rounded reader is the reference, including the exact halfway
+// cases, where the short way must step aside.
+TEST(NumberText, LongDecimalsReadAsTheLibraryReads)
+{
+    std::mt19937_64 random(777);
+    std::vector<std::string> texts = { "9007199254740993", "9007199254740995", "18014398509481985",
+        "9007199254740993.0", "900719925474099.3", "4611686018427387905", "18446744073709551615",
+        "1.0000000000000001110223024625156540", "0.30000000000000004", "2.2250738585072014" };
+    for (int k = 0; k < 200000; ++k) {
+        std::string text = std::to_string(random() % 10000000000000000000ULL);
+        if (k % 2 == 0)
+            text.insert(random() % (text.size() + 1), ".");
+        if (k % 7 == 0)
+            text.insert(0, "-");
+        texts.push_back(text);
+        // The texts the float operators write and read back.
+        double value = std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 70) - 60);
+        texts.emplace_back(kesta::format_fixed(k % 3 ? value : -value, 15).view());
+    }
+    for (const std::string& text : texts) {
+        double expected = std::strtod(text.c_str(), nullptr);
+        ASSERT_EQ(kesta::atof_rules(text), expected) << text;
+        double literal = 0.0;
+        bool is_literal = kesta::read_float_literal(text.c_str(), literal);
+        ASSERT_EQ(is_literal, kesta::starts_float_literal(text)) << text;
+        if (is_literal) {
+            ASSERT_EQ(literal, expected) << text;
+        }
+    }
+}
+
+TEST(NumberText, FloatLiteralReaderTakesWhatTheOperatorsTake)
+{
+    for (const char* text : { "1.5", "-.5", "+3.", "12", "1.2.3", "+.", "-", "", "1e5", "1.5e3", " 1.5", "1.5 ",
+             "abc", "0x1.8", "00.10", "-0.0" }) {
+        double value = 0.0;
+        bool is_literal = kesta::read_float_literal(text, value);
+        EXPECT_EQ(is_literal, kesta::starts_float_literal(text)) << text;
+        if (is_literal) {
+            EXPECT_EQ(value, kesta::atof_rules(text)) << text;
+        }
+    }
+}
+
 TEST(NumberText, NonFinite)
 {
     const double inf = std::numeric_limits<double>::infinity();
