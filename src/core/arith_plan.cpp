@@ -27,6 +27,8 @@ struct PlanNode {
     Relation relation = Relation::Other;
     bool plain = false; // a literal: read_plain_decimal's answer
     std::int64_t value = 0;
+    bool has_reading = false; // a float literal, and its value
+    double reading = 0.0;
     std::string text; // a literal's word, a variable's name, a command's name
     mutable VariableSlot slot;
 };
@@ -69,6 +71,7 @@ bool add_command(std::string_view text, const ParsedScript& script, int depth, s
             if (operand.text.find('\0') != std::string::npos)
                 return false;
             operand.plain = read_plain_decimal(operand.text.c_str(), operand.value);
+            operand.has_reading = !operand.plain && read_float_literal(operand.text.c_str(), operand.reading);
             nodes.push_back(std::move(operand));
             break;
         case StepKind::Variable:
@@ -106,6 +109,8 @@ struct Slot {
     {
         operand.plain = value.plain;
         operand.value = value.value;
+        operand.has_reading = !value.plain && value.text.has_reading;
+        operand.reading = value.text.reading;
         if (value.plain) {
             operand.text = nullptr;
         } else {
@@ -186,7 +191,7 @@ bool run_arith_plan(Interp* interp, const ArithPlan& plan)
     for (const PlanNode& node : plan.nodes) {
         switch (node.kind) {
         case PlanNode::Kind::Literal:
-            stack[height++].operand = ArithOperand { node.text.c_str(), node.plain, node.value };
+            stack[height++].operand = ArithOperand { node.text.c_str(), node.plain, node.value, node.has_reading, node.reading };
             break;
         case PlanNode::Kind::Variable: {
             Var* var = lookup_variable(interp, node.text, &node.slot);

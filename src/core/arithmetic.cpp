@@ -178,6 +178,7 @@ void big_product(double a, double b, NumberText& out)
         digits -= 1000000000000000;
         ++whole;
     }
+    out.has_reading = false;
     char* text = out.data;
     size_t length = write_int(text, static_cast<int64_t>(whole));
     text[length++] = '.';
@@ -379,9 +380,9 @@ ArithFault arith_value(ArithOp op, const ArithOperand& a, const ArithOperand& b,
 {
     if (a.plain && b.plain) // the loop's usual case
         return integer_operator(op, a.value, b.value, width, out);
-    double literals[2] = { 0.0, 0.0 };
-    bool a_float = !a.plain && read_float_literal(a.text, literals[0]);
-    bool b_float = !b.plain && read_float_literal(b.text, literals[1]);
+    double literals[2] = { a.reading, b.reading };
+    bool a_float = a.has_reading || (!a.plain && read_float_literal(a.text, literals[0]));
+    bool b_float = b.has_reading || (!b.plain && read_float_literal(b.text, literals[1]));
     if (a_float || b_float)
         return float_operator(op, a, b, a_float, b_float, literals, out);
     return integer_operator(op, a.plain ? a.value : read_prefixed_integer(a.text),

@@ -30,16 +30,27 @@ struct ArithOperand {
     const char* text = nullptr;
     bool plain = false;
     std::int64_t value = 0;
+    // A float literal whose value is known without reading it (a computed result's reading).
+    bool has_reading = false;
+    double reading = 0.0;
 };
 inline ArithOperand arith_operand(const char* text)
 {
-    ArithOperand operand { text, false, 0 };
+    ArithOperand operand { text, false, 0, false, 0.0 };
     operand.plain = read_plain_decimal(text, operand.value);
+    return operand;
+}
+// A computed number's text as an operand: its reading comes along.
+inline ArithOperand arith_operand(const NumberText& number)
+{
+    ArithOperand operand = arith_operand(number.data);
+    operand.has_reading = number.has_reading && !operand.plain;
+    operand.reading = number.reading;
     return operand;
 }
 
 // A computed value: a plain decimal held as its number (its text is format_int(value), which
-// reads back as the same plain decimal), or a text.
+// reads back as the same plain decimal), or a text (NUL-terminated after its length).
 struct ArithValue {
     bool plain = false;
     std::int64_t value = 0;

@@ -96,73 +96,6 @@ constexpr long double kPowersOfTenExtended[] = { 1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1
 constexpr double kPowersOfTen[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13,
     1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
 
-// "%.<decimals>f" of a finite double whose magnitude is below 2^52, worked out exactly in
-// integers: the value is m * 2^-s, so m * 10^decimals shifted right by s (rounded half to even,
-// as the formatter rounds) is the text's digits. False for values it does not cover.
-bool fixed_by_integers(double value, int decimals, NumberText& out)
-{
-    if (decimals > 18)
-        return false;
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    bool negative = (bits >> 63) != 0;
-    int biased = static_cast<int>((bits >> 52) & 0x7ff);
-    std::uint64_t mantissa = bits & ((std::uint64_t(1) << 52) - 1);
-    int exponent;
-    if (biased == 0) {
-        exponent = -1074;
-    } else {
-        mantissa |= std::uint64_t(1) << 52;
-        exponent = biased - 1075;
-    }
-    if (exponent >= 0 || biased == 0x7ff)
-        return false; // 2^52 and above, infinities and NaNs
-    int shift = -exponent;
-    std::uint64_t whole = shift < 64 ? mantissa >> shift : 0;
-    std::uint64_t below = shift < 64 ? mantissa & ((std::uint64_t(1) << shift) - 1) : mantissa;
-    // The fraction below^-shift scaled by 10^decimals, rounded half to even.
-    const std::uint64_t scale = kPowersOfTenInt[decimals];
-    unsigned __int128 scaled = static_cast<unsigned __int128>(below) * scale;
-    std::uint64_t fraction = 0;
-    if (shift < 128) {
-        fraction = static_cast<std::uint64_t>(scaled >> shift);
-        unsigned __int128 rest = scaled & ((static_cast<unsigned __int128>(1) << shift) - 1);
-        unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
-        bool odd = decimals > 0 ? (fraction & 1) != 0 : (whole & 1) != 0;
-        if (rest > half || (rest == half && odd))
-            ++fraction;
-    } // else the value is below 2^-75 and rounds to zero
-    if (fraction >= scale) {
-        fraction -= scale;
-        ++whole;
-    }
-    char* p = out.data;
-    if (negative)
-        *p++ = '-';
-    p = std::to_chars(p, p + 20, whole).ptr;
-    if (decimals > 0) {
-        *p++ = '.';
-        for (int k = decimals - 1; k >= 0; --k) {
-            p[k] = static_cast<char>('0' + fraction % 10);
-            fraction /= 10;
-        }
-        p += decimals;
-    }
-    out.length = static_cast<size_t>(p - out.data);
-    return true;
-}
-
-} // namespace
-
-std::int64_t atol64(std::string_view text) { return static_cast<std::int64_t>(atol_unsigned(text)); }
-
-std::int32_t atol32(std::string_view text)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(atol_unsigned(text)));
-}
-
-namespace {
-
 // The digits of a decimal without exponent, read up to 19 of them: the value they spell.
 struct DecimalDigits {
     std::uint64_t mantissa = 0;
@@ -221,7 +154,83 @@ double decimal_value(const DecimalDigits& d, bool negative, std::string_view tex
     return negative ? -value : value;
 }
 
+// "%.<decimals>f" of a finite double whose magnitude is below 2^52, worked out exactly in
+// integers: the value is m * 2^-s, so m * 10^decimals shifted right by s (rounded half to even,
+// as the formatter rounds) is the text's digits. False for values it does not cover.
+bool fixed_by_integers(double value, int decimals, NumberText& out)
+{
+    if (decimals > 18)
+        return false;
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    bool negative = (bits >> 63) != 0;
+    int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    std::uint64_t mantissa = bits & ((std::uint64_t(1) << 52) - 1);
+    int exponent;
+    if (biased == 0) {
+        exponent = -1074;
+    } else {
+        mantissa |= std::uint64_t(1) << 52;
+        exponent = biased - 1075;
+    }
+    if (exponent >= 0 || biased == 0x7ff)
+        return false; // 2^52 and above, infinities and NaNs
+    int shift = -exponent;
+    std::uint64_t whole = shift < 64 ? mantissa >> shift : 0;
+    std::uint64_t below = shift < 64 ? mantissa & ((std::uint64_t(1) << shift) - 1) : mantissa;
+    // The fraction below^-shift scaled by 10^decimals, rounded half to even.
+    const std::uint64_t scale = kPowersOfTenInt[decimals];
+    unsigned __int128 scaled = static_cast<unsigned __int128>(below) * scale;
+    std::uint64_t fraction = 0;
+    if (shift < 128) {
+        fraction = static_cast<std::uint64_t>(scaled >> shift);
+        unsigned __int128 rest = scaled & ((static_cast<unsigned __int128>(1) << shift) - 1);
+        unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+        bool odd = decimals > 0 ? (fraction & 1) != 0 : (whole & 1) != 0;
+        if (rest > half || (rest == half && odd))
+            ++fraction;
+    } // else the value is below 2^-75 and rounds to zero
+    if (fraction >= scale) {
+        fraction -= scale;
+        ++whole;
+    }
+    // The digits as one integer, while they fit in 19: what reading the text back gives.
+    unsigned __int128 digits = static_cast<unsigned __int128>(whole) * scale + fraction;
+    DecimalDigits reading;
+    bool readable = digits < static_cast<unsigned __int128>(10000000000000000000ULL);
+    if (readable) {
+        reading.mantissa = static_cast<std::uint64_t>(digits);
+        reading.digits = 19;
+        reading.decimals = decimals;
+    }
+    char* p = out.data;
+    if (negative)
+        *p++ = '-';
+    char* unsigned_text = p;
+    p = std::to_chars(p, p + 20, whole).ptr;
+    if (decimals > 0) {
+        *p++ = '.';
+        for (int k = decimals - 1; k >= 0; --k) {
+            p[k] = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        p += decimals;
+    }
+    out.length = static_cast<size_t>(p - out.data);
+    out.has_reading = readable;
+    if (readable)
+        out.reading = decimal_value(reading, negative, std::string_view(unsigned_text, static_cast<size_t>(p - unsigned_text)));
+    return true;
+}
+
 } // namespace
+
+std::int64_t atol64(std::string_view text) { return static_cast<std::int64_t>(atol_unsigned(text)); }
+
+std::int32_t atol32(std::string_view text)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(atol_unsigned(text)));
+}
 
 double atof_rules(std::string_view text)
 {

@@ -77,6 +77,10 @@ struct NumberText {
     static constexpr size_t kCapacity = 41;
     char data[64];
     size_t length = 0;
+    // A fixed-point text may come with the double it reads back as (atof_rules of the text),
+    // found while writing it, so that arithmetic on results need not read them again.
+    bool has_reading = false;
+    double reading = 0.0;
     std::string_view view() const { return { data, length }; }
     operator std::string_view() const { return view(); }
 };

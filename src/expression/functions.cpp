@@ -99,10 +99,11 @@ bool no_arguments(Interp* interp, std::string_view name, NumberText& value)
     return true;
 }
 
+// `reading`, when given, is what the argument's text reads as.
 bool one_argument(Interp* interp, std::string_view name, std::string_view written, std::string_view argument,
-    NumberText& value)
+    const double* reading, NumberText& value)
 {
-    double x = atof_rules(argument);
+    double x = reading ? *reading : atof_rules(argument);
     if (name == "abs") {
         value = real(std::fabs(x));
     } else if (name == "bool") {
@@ -187,10 +188,10 @@ bool one_argument(Interp* interp, std::string_view name, std::string_view writte
 }
 
 bool two_arguments(Interp* interp, std::string_view name, std::string_view written, std::string_view first,
-    std::string_view second, NumberText& value)
+    const double* first_reading, std::string_view second, const double* second_reading, NumberText& value)
 {
-    double a = atof_rules(first);
-    double b = atof_rules(second);
+    double a = first_reading ? *first_reading : atof_rules(first);
+    double b = second_reading ? *second_reading : atof_rules(second);
     if (name == "div") {
         value = real(b == 0.0 ? 0.0 : a / b);
     } else if (name == "mul") {
@@ -281,11 +282,13 @@ std::string lowered_name(std::string_view name)
 }
 
 bool function_value(Interp* interp, std::string_view lowered, std::string_view written, int count,
-    const std::string_view* arguments, NumberText& value)
+    const std::string_view* arguments, const double* const* readings, NumberText& value)
 {
+    const double* first = readings ? readings[0] : nullptr;
+    const double* second = readings ? readings[1] : nullptr;
     if (count == 1)
-        return one_argument(interp, lowered, written, arguments[0], value);
-    return two_arguments(interp, lowered, written, arguments[0], arguments[1], value);
+        return one_argument(interp, lowered, written, arguments[0], first, value);
+    return two_arguments(interp, lowered, written, arguments[0], first, arguments[1], second, value);
 }
 
 bool is_pure_function(std::string_view lowered) { return lowered != "rand" && lowered != "srand" && lowered != "rnd"; }
@@ -340,7 +343,7 @@ bool call_function_at_depth(Interp* interp, std::string_view name, const Groups&
     }
     std::string_view views[2] = { arguments[0], arguments[1] };
     NumberText number;
-    bool produced = function_value(interp, lowered_name(name), written, call.count, views, number);
+    bool produced = function_value(interp, lowered_name(name), written, call.count, views, nullptr, number);
     if (produced)
         value.assign(number.view());
     return produced;

@@ -92,8 +92,9 @@ std::string lowered_name(std::string_view name);
 // A one- or two-argument function's value from its arguments' values (`lowered` is the name in
 // lower case, `written` as written, for reports). False with the failure reported, or quietly
 // with a null interpreter.
+// `readings` (or null) has, per argument, null or the double the argument's text reads as.
 bool function_value(Interp* interp, std::string_view lowered, std::string_view written, int count,
-    const std::string_view* arguments, NumberText& value);
+    const std::string_view* arguments, const double* const* readings, NumberText& value);
 // Functions whose value depends on their arguments alone (not rand, srand or rnd).
 bool is_pure_function(std::string_view lowered);
 

@@ -31,6 +31,8 @@ struct PlanNode {
     Relation relation = Relation::Other;
     bool plain = false; // a plain Word: read_plain_decimal's answer
     std::int64_t value = 0;
+    bool has_reading = false; // a plain Word that is a float literal, and its value
+    double reading = 0.0;
     int count = 0; // Function: its arguments
     std::string text; // Word: as written; Apply: the command's name; Function: the name as written
     std::string name; // Word: the variable's name; Function: the name in lower case
@@ -92,8 +94,10 @@ struct Recording {
         }
         node.name = name;
         node.text = std::move(text);
-        if (node.form == OperandForm::Plain)
+        if (node.form == OperandForm::Plain) {
             node.plain = read_plain_decimal(node.text.c_str(), node.value);
+            node.has_reading = !node.plain && read_float_literal(node.text.c_str(), node.reading);
+        }
         nodes.push_back(std::move(node));
         stack.emplace_back(Held::Word, nodes.back().form);
     }
@@ -148,7 +152,8 @@ struct Recording {
         // Only functions of their arguments alone, called with a number of arguments they take.
         NumberText probe;
         const std::string_view ones[2] = { "1", "1" };
-        if (!is_pure_function(node.name) || !function_value(nullptr, node.name, node.text, node.count, ones, probe)) {
+        if (!is_pure_function(node.name)
+            || !function_value(nullptr, node.name, node.text, node.count, ones, nullptr, probe)) {
             give_up();
             return;
         }
@@ -301,13 +306,15 @@ bool resolve(Interp* interp, Value& v, ArithOperand& operand)
             std::string_view name;
             if (operand_form(v.text, name) != OperandForm::Plain)
                 return false;
+            operand = arith_operand(v.text.data());
+            return true;
         }
-        operand = arith_operand(v.text.data());
+        operand = arith_operand(v.storage.text); // a computed text, with its reading
         return true;
     }
     const PlanNode& node = *v.word;
     if (node.form == OperandForm::Plain) {
-        operand = ArithOperand { node.text.c_str(), node.plain, node.value };
+        operand = ArithOperand { node.text.c_str(), node.plain, node.value, node.has_reading, node.reading };
         return true;
     }
     Var* var = lookup_variable(interp, node.name, &node.slot);
@@ -351,6 +358,7 @@ bool end_level(Interp* interp, Value& v)
     v.word = nullptr;
     v.text = var_value(interp, var);
     v.storage.plain = false;
+    v.storage.text.has_reading = false;
     v.checked = false;
     return true;
 }
@@ -468,11 +476,16 @@ bool run_expression_plan(Interp* interp, const ExpressionPlan& plan, std::string
         }
         case PlanStep::Function: {
             std::string_view arguments[2];
+            const double* readings[2] = { nullptr, nullptr };
             size_t first = height - static_cast<size_t>(node.count);
-            for (int k = 0; k < node.count; ++k)
-                arguments[k] = stack[first + static_cast<size_t>(k)].raw();
+            for (int k = 0; k < node.count; ++k) {
+                Value& argument = stack[first + static_cast<size_t>(k)];
+                arguments[k] = argument.raw();
+                if (!argument.word && argument.checked && !argument.storage.plain && argument.storage.text.has_reading)
+                    readings[k] = &argument.storage.text.reading;
+            }
             NumberText value;
-            if (!function_value(nullptr, node.name, node.text, node.count, arguments, value))
+            if (!function_value(nullptr, node.name, node.text, node.count, arguments, readings, value))
                 return false;
             Value& result = stack[first];
             result.storage.plain = false;

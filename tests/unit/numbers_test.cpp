@@ -363,10 +363,16 @@ TEST(NumberText, FixedAndReaderAgreeWithLibrary)
         values.push_back(std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 120) - 110));
         values.push_back(static_cast<double>(random() % 2000001) / 1000.0 - 1000.0);
     }
-    for (double value : values)
-        for (int decimals : { 0, 1, 2, 3, 6, 10, 15, 17, 18, 19 })
-            ASSERT_EQ(kesta::format_fixed(value, decimals).view(), library_fixed(value, decimals))
-                << value << " " << decimals;
+    for (double value : values) {
+        for (int decimals : { 0, 1, 2, 3, 6, 10, 15, 17, 18, 19 }) {
+            kesta::NumberText text = kesta::format_fixed(value, decimals);
+            ASSERT_EQ(text.view(), library_fixed(value, decimals)) << value << " " << decimals;
+            // The reading that comes with a text is what reading the text gives.
+            if (text.has_reading) {
+                ASSERT_EQ(text.reading, std::strtod(std::string(text.view()).c_str(), nullptr)) << text.view();
+            }
+        }
+    }
 
     for (int k = 0; k < 60000; ++k) {
         std::string text = std::to_string(random() % 100000000);
