@@ -91,6 +91,9 @@ constexpr std::uint64_t kPowersOfTenInt[] = { 1ULL, 10ULL, 100ULL, 1000ULL, 1000
     10000000ULL, 100000000ULL, 1000000000ULL, 10000000000ULL, 100000000000ULL, 1000000000000ULL,
     10000000000000ULL, 100000000000000ULL, 1000000000000000ULL, 10000000000000000ULL, 100000000000000000ULL,
     1000000000000000000ULL };
+constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                "8081828384858687888990919293949596979899";
 constexpr long double kPowersOfTenExtended[] = { 1e0L, 1e1L, 1e2L, 1e3L, 1e4L, 1e5L, 1e6L, 1e7L, 1e8L, 1e9L,
     1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L };
 constexpr double kPowersOfTen[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13,
@@ -210,10 +213,15 @@ bool fixed_by_integers(double value, int decimals, NumberText& out)
     p = std::to_chars(p, p + 20, whole).ptr;
     if (decimals > 0) {
         *p++ = '.';
-        for (int k = decimals - 1; k >= 0; --k) {
-            p[k] = static_cast<char>('0' + fraction % 10);
-            fraction /= 10;
+        int k = decimals;
+        for (; k >= 2; k -= 2) { // two digits at a time, from the last
+            auto pair = static_cast<unsigned>(fraction % 100);
+            fraction /= 100;
+            p[k - 1] = kDigitPairs[2 * pair + 1];
+            p[k - 2] = kDigitPairs[2 * pair];
         }
+        if (k == 1)
+            p[0] = static_cast<char>('0' + fraction % 10);
         p += decimals;
     }
     out.length = static_cast<size_t>(p - out.data);

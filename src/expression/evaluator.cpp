@@ -9,6 +9,7 @@
 #include "expression/scan.h"
 #include "incw/console.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace kesta {
@@ -296,7 +297,7 @@ int expression_evaluate(Interp* interp, std::string_view text, std::string& out)
 
     // Braces and bracketed commands make a prepared copy; any other text is evaluated as it is.
     std::string prepared;
-    bool copied = text.find_first_of("{[") != std::string_view::npos;
+    bool copied = std::any_of(text.begin(), text.end(), [](char c) { return c == '{' || c == '['; });
     if (copied)
         prepared.reserve(text.size() + 64);
     for (size_t i = 0; copied && i < text.size();) {
