@@ -99,14 +99,38 @@ bool no_arguments(Interp* interp, std::string_view name, NumberText& value)
     return true;
 }
 
+// The functions by their number of arguments; their ids index the name tables below.
+enum class OneArgument : std::uint8_t {
+    Abs, Bool, Srand, Incr, Decr, Int, Wide, Acos, Asin, Atan, Ceil, Cos, Cosh, Exp, Floor, Sin, Sinh, Tan, Tanh,
+    Double, Fix, Fib, Fraction, Integral, Round, Log, Log10, Sqr, Sqrt, Sgn, Degrees, Count
+};
+constexpr std::string_view kOneArgumentNames[] = { "abs", "bool", "srand", "incr", "decr", "int", "wide", "acos",
+    "asin", "atan", "ceil", "cos", "cosh", "exp", "floor", "sin", "sinh", "tan", "tanh", "double", "fix", "fib",
+    "fraction", "integral", "round", "log", "log10", "sqr", "sqrt", "sgn", "degrees" };
+static_assert(std::size(kOneArgumentNames) == static_cast<size_t>(OneArgument::Count));
+
+enum class TwoArguments : std::uint8_t { Div, Mul, Fmod, Hypot, Max, Min, Pow, Round, Rnd, Count };
+constexpr std::string_view kTwoArgumentNames[] = { "div", "mul", "fmod", "hypot", "max", "min", "pow", "round", "rnd" };
+static_assert(std::size(kTwoArgumentNames) == static_cast<size_t>(TwoArguments::Count));
+
+template <size_t N> int index_of(const std::string_view (&names)[N], std::string_view name)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (names[i] == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
 // `reading`, when given, is what the argument's text reads as.
-bool one_argument(Interp* interp, std::string_view name, std::string_view written, std::string_view argument,
+bool one_argument(Interp* interp, OneArgument id, std::string_view written, std::string_view argument,
     const double* reading, NumberText& value)
 {
     double x = reading ? *reading : atof_rules(argument);
-    if (name == "abs") {
+    switch (id) {
+    case OneArgument::Abs:
         value = real(std::fabs(x));
-    } else if (name == "bool") {
+        break;
+    case OneArgument::Bool: {
         bool truth;
         if (!is_strict_numeric(argument)) {
             std::string lowered;
@@ -117,94 +141,130 @@ bool one_argument(Interp* interp, std::string_view name, std::string_view writte
             truth = atol32(argument) != 0;
         }
         value = integer(truth ? 1 : 0);
-    } else if (name == "srand") {
+        break;
+    }
+    case OneArgument::Srand:
         runtime_srand(static_cast<std::uint32_t>(atol32(argument))); // 0 seeds from the clock
         value = integer(0);
-    } else if (name == "incr" || name == "decr") {
+        break;
+    case OneArgument::Incr:
+    case OneArgument::Decr: {
         std::uint64_t v = static_cast<std::uint64_t>(atol64(argument));
-        v = name == "incr" ? v + 1 : v - 1; // wraps
+        v = id == OneArgument::Incr ? v + 1 : v - 1; // wraps
         value = integer(static_cast<std::int64_t>(v));
-    } else if (name == "int" || name == "wide") {
+        break;
+    }
+    case OneArgument::Int:
+    case OneArgument::Wide:
         value = integer(x >= 0.0 ? atol64(argument) : truncate_to_int64(std::floor(x)));
-    } else if (name == "acos" || name == "asin") {
+        break;
+    case OneArgument::Acos:
+    case OneArgument::Asin:
         if (x < -1.0 || x > 1.0)
             return domain_error(interp, written, argument);
-        value = real(name == "acos" ? std::acos(x) : std::asin(x));
-    } else if (name == "atan") {
+        value = real(id == OneArgument::Acos ? std::acos(x) : std::asin(x));
+        break;
+    case OneArgument::Atan:
         value = real(std::atan(x));
-    } else if (name == "ceil") {
+        break;
+    case OneArgument::Ceil:
         value = real(std::ceil(x));
-    } else if (name == "cos") {
+        break;
+    case OneArgument::Cos:
         value = real(std::cos(x));
-    } else if (name == "cosh") {
+        break;
+    case OneArgument::Cosh:
         value = real(std::cosh(x));
-    } else if (name == "exp") {
+        break;
+    case OneArgument::Exp:
         value = real(std::exp(x));
-    } else if (name == "floor") {
+        break;
+    case OneArgument::Floor:
         value = real(std::floor(x));
-    } else if (name == "sin") {
+        break;
+    case OneArgument::Sin:
         value = real(std::sin(x));
-    } else if (name == "sinh") {
+        break;
+    case OneArgument::Sinh:
         value = real(std::sinh(x));
-    } else if (name == "tan") {
+        break;
+    case OneArgument::Tan:
         value = real(std::tan(x));
-    } else if (name == "tanh") {
+        break;
+    case OneArgument::Tanh:
         value = real(std::tanh(x));
-    } else if (name == "double") {
+        break;
+    case OneArgument::Double:
         value = real(x);
-    } else if (name == "fix") {
+        break;
+    case OneArgument::Fix:
         value = integer(truncate_to_int64(x));
-    } else if (name == "fib") {
+        break;
+    case OneArgument::Fib: {
         std::int32_t n = atol32(argument);
         value = integer(n < 0 ? 0 : static_cast<std::int64_t>(fibonacci(static_cast<std::uint32_t>(n))));
-    } else if (name == "fraction") {
+        break;
+    }
+    case OneArgument::Fraction:
         value = real(x - std::trunc(x));
-    } else if (name == "integral") {
+        break;
+    case OneArgument::Integral:
         value = integer(atol32(argument));
-    } else if (name == "round") {
+        break;
+    case OneArgument::Round:
         value = format_fixed(round_places(x, 0), 0);
-    } else if (name == "log" || name == "log10") {
+        break;
+    case OneArgument::Log:
+    case OneArgument::Log10:
         if (x < 0.0)
             return domain_error(interp, written, argument);
-        value = real(name == "log" ? std::log(x) : std::log10(x));
-    } else if (name == "sqr") {
+        value = real(id == OneArgument::Log ? std::log(x) : std::log10(x));
+        break;
+    case OneArgument::Sqr:
         value = real(x * x);
-    } else if (name == "sqrt") {
+        break;
+    case OneArgument::Sqrt:
         if (x < 0.0)
             return domain_error(interp, written, argument);
         value = real(std::sqrt(x));
-    } else if (name == "sgn") {
+        break;
+    case OneArgument::Sgn:
         value = integer(x > 0.0 ? 1 : x < 0.0 ? -1 : 0);
-    } else if (name == "degrees") {
+        break;
+    case OneArgument::Degrees:
         value = real(x * kDegreesPerRadian);
-    } else {
-        if (!interp)
-            return false;
-        std::string w(written);
-        report_error(interp, "function: Error, wrong # of args (%li) for '%s'\n", 1L, w.c_str());
+        break;
+    case OneArgument::Count:
         return false;
     }
     return true;
 }
 
-bool two_arguments(Interp* interp, std::string_view name, std::string_view written, std::string_view first,
-    const double* first_reading, std::string_view second, const double* second_reading, NumberText& value)
+bool two_arguments(Interp* interp, TwoArguments id, std::string_view first, const double* first_reading,
+    std::string_view second, const double* second_reading, NumberText& value)
 {
     double a = first_reading ? *first_reading : atof_rules(first);
     double b = second_reading ? *second_reading : atof_rules(second);
-    if (name == "div") {
+    switch (id) {
+    case TwoArguments::Div:
         value = real(b == 0.0 ? 0.0 : a / b);
-    } else if (name == "mul") {
+        break;
+    case TwoArguments::Mul:
         value = real(a * b);
-    } else if (name == "fmod") {
+        break;
+    case TwoArguments::Fmod:
         value = real(std::fmod(a, b));
-    } else if (name == "hypot") {
+        break;
+    case TwoArguments::Hypot:
         value = real(std::hypot(a, b));
-    } else if (name == "max") {
+        break;
+    case TwoArguments::Max:
         value = real(a <= b ? b : a);
-    } else if (name == "min") {
+        break;
+    case TwoArguments::Min:
         value = real(b <= a ? b : a);
-    } else if (name == "pow") {
+        break;
+    case TwoArguments::Pow:
         if (b > 1000.0) {
             if (!interp)
                 return false;
@@ -214,19 +274,20 @@ bool two_arguments(Interp* interp, std::string_view name, std::string_view writt
             return false;
         }
         value = real(std::pow(a, b));
-    } else if (name == "round") {
+        break;
+    case TwoArguments::Round: {
         std::int32_t places = atol32(second);
         int written_places = places < 0 ? 0 : places > 400 ? 400 : places;
         value = format_fixed(round_places(a, places), written_places);
-    } else if (name == "rnd") {
+        break;
+    }
+    case TwoArguments::Rnd: {
         std::int32_t lo = atol32(first);
         std::int32_t hi = atol32(second);
         value = integer(random_in_range(lo < 0 ? 0 : lo, hi < 0 ? 0 : hi));
-    } else {
-        if (!interp)
-            return false;
-        std::string w(written);
-        report_error(interp, "Error: Wrong number of arguments (%li) for function '%s'\n", 2L, w.c_str());
+        break;
+    }
+    case TwoArguments::Count:
         return false;
     }
     return true;
@@ -281,17 +342,30 @@ std::string lowered_name(std::string_view name)
     return lowered;
 }
 
-bool function_value(Interp* interp, std::string_view lowered, std::string_view written, int count,
+bool find_function(std::string_view lowered, int count, FunctionRef& function)
+{
+    int id = count == 1 ? index_of(kOneArgumentNames, lowered) : count == 2 ? index_of(kTwoArgumentNames, lowered) : -1;
+    if (id < 0)
+        return false;
+    function = FunctionRef { count, static_cast<std::uint8_t>(id) };
+    return true;
+}
+
+bool function_value(Interp* interp, const FunctionRef& function, std::string_view written,
     const std::string_view* arguments, const double* const* readings, NumberText& value)
 {
     const double* first = readings ? readings[0] : nullptr;
     const double* second = readings ? readings[1] : nullptr;
-    if (count == 1)
-        return one_argument(interp, lowered, written, arguments[0], first, value);
-    return two_arguments(interp, lowered, written, arguments[0], first, arguments[1], second, value);
+    if (function.count == 1)
+        return one_argument(interp, static_cast<OneArgument>(function.id), written, arguments[0], first, value);
+    return two_arguments(interp, static_cast<TwoArguments>(function.id), arguments[0], first, arguments[1], second, value);
 }
 
-bool is_pure_function(std::string_view lowered) { return lowered != "rand" && lowered != "srand" && lowered != "rnd"; }
+bool is_pure_function(const FunctionRef& function)
+{
+    return !(function.count == 1 && function.id == static_cast<std::uint8_t>(OneArgument::Srand))
+        && !(function.count == 2 && function.id == static_cast<std::uint8_t>(TwoArguments::Rnd));
+}
 
 } // namespace expression_detail
 
@@ -341,9 +415,17 @@ bool call_function_at_depth(Interp* interp, std::string_view name, const Groups&
         value.assign(real(0.0).view());
         return true;
     }
+    FunctionRef function;
+    if (!find_function(lowered_name(name), call.count, function)) {
+        if (call.count == 1)
+            report_error(interp, "function: Error, wrong # of args (%li) for '%s'\n", 1L, written.c_str());
+        else
+            report_error(interp, "Error: Wrong number of arguments (%li) for function '%s'\n", 2L, written.c_str());
+        return false;
+    }
     std::string_view views[2] = { arguments[0], arguments[1] };
     NumberText number;
-    bool produced = function_value(interp, lowered_name(name), written, call.count, views, nullptr, number);
+    bool produced = function_value(interp, function, written, views, nullptr, number);
     if (produced)
         value.assign(number.view());
     return produced;

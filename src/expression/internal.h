@@ -89,14 +89,19 @@ struct FunctionCall {
 enum class FunctionShape { Arguments, NoArguments, NoParenthesis, Unclosed };
 FunctionShape function_call_shape(const Groups& groups, size_t position, size_t end, FunctionCall& call);
 std::string lowered_name(std::string_view name);
-// A one- or two-argument function's value from its arguments' values (`lowered` is the name in
-// lower case, `written` as written, for reports). False with the failure reported, or quietly
-// with a null interpreter.
-// `readings` (or null) has, per argument, null or the double the argument's text reads as.
-bool function_value(Interp* interp, std::string_view lowered, std::string_view written, int count,
+// A one- or two-argument function of the library, found once by its name in lower case.
+struct FunctionRef {
+    int count = 0;
+    std::uint8_t id = 0;
+};
+bool find_function(std::string_view lowered, int count, FunctionRef& function); // false: none so named
+// The function's value from its arguments' values (`written` is the name as written, for
+// reports). False with the failure reported, or quietly with a null interpreter. `readings`
+// (or null) has, per argument, null or the double the argument's text reads as.
+bool function_value(Interp* interp, const FunctionRef& function, std::string_view written,
     const std::string_view* arguments, const double* const* readings, NumberText& value);
-// Functions whose value depends on their arguments alone (not rand, srand or rnd).
-bool is_pure_function(std::string_view lowered);
+// Functions whose value depends on their arguments alone (not srand or rnd).
+bool is_pure_function(const FunctionRef& function);
 
 // One of eq ne lt le gt ge, ignoring case.
 bool is_word_operator(std::string_view word);

@@ -34,8 +34,9 @@ struct PlanNode {
     bool has_reading = false; // a plain Word that is a float literal, and its value
     double reading = 0.0;
     int count = 0; // Function: its arguments
+    FunctionRef function; // Function: which
     std::string text; // Word: as written; Apply: the command's name; Function: the name as written
-    std::string name; // Word: the variable's name; Function: the name in lower case
+    std::string name; // Word: the variable's name
     mutable VariableSlot slot;
 };
 
@@ -147,13 +148,9 @@ struct Recording {
         PlanNode node;
         node.step = PlanStep::Function;
         node.text = name;
-        node.name = lowered_name(name);
         node.count = call.count;
         // Only functions of their arguments alone, called with a number of arguments they take.
-        NumberText probe;
-        const std::string_view ones[2] = { "1", "1" };
-        if (!is_pure_function(node.name)
-            || !function_value(nullptr, node.name, node.text, node.count, ones, nullptr, probe)) {
+        if (!find_function(lowered_name(name), call.count, node.function) || !is_pure_function(node.function)) {
             give_up();
             return;
         }
@@ -485,7 +482,7 @@ bool run_expression_plan(Interp* interp, const ExpressionPlan& plan, std::string
                     readings[k] = &argument.storage.text.reading;
             }
             NumberText value;
-            if (!function_value(nullptr, node.name, node.text, node.count, arguments, readings, value))
+            if (!function_value(nullptr, node.function, node.text, arguments, readings, value))
                 return false;
             Value& result = stack[first];
             result.storage.plain = false;
