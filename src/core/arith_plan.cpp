@@ -102,8 +102,14 @@ bool add_command(std::string_view text, const ParsedScript& script, int depth, s
 // One value on the plan's stack: an operand as the commands read it, and the storage of a
 // computed one.
 struct Slot {
-    ArithOperand operand;
-    ArithValue value;
+    // Left uninitialised until a node fills them: a plan's run sets up no more than it uses.
+    union {
+        ArithOperand operand;
+    };
+    union {
+        ArithValue value;
+    };
+    Slot() { }
     // A computed value as an operand word: a plain one's text is written only when asked for.
     void take_value()
     {
@@ -230,7 +236,10 @@ bool run_arith_plan(Interp* interp, const ArithPlan& plan)
         }
     }
     Slot& top = stack[0];
-    interp->result.assign(top.value.write());
+    if (top.operand.plain && top.operand.value >= 0 && top.operand.value <= 9)
+        interp->result.assign(1, static_cast<char>('0' + top.operand.value)); // a relation's usual answer
+    else
+        interp->result.assign(top.value.write());
     interp->command_counter += static_cast<std::uint32_t>(plan.commands);
     interp->one_command_mode = 0;
     if (plan.has_brackets)
