@@ -260,7 +260,20 @@ inline constexpr int kMaxBracketNesting = 10000;
 // ---------------------------------------------------------------------------------------------
 // Results and errors
 
-inline void set_result(Interp* interp, std::string_view text) { interp->result.assign(text.data(), text.size()); }
+// Replaces `to` with `from`, which may lie inside `to`. A short text that fits is copied in place
+// (the library's general assignment is several times slower for the small values loops store).
+inline void assign_text(std::string& to, std::string_view from)
+{
+    const char* begin = to.data();
+    bool inside = from.data() >= begin && from.data() <= begin + to.capacity();
+    if (!inside && from.size() <= to.capacity()) {
+        to.clear();
+        to.append(from.data(), from.size());
+        return;
+    }
+    to.assign(from.data(), from.size());
+}
+inline void set_result(Interp* interp, std::string_view text) { assign_text(interp->result, text); }
 void set_result_int(Interp* interp, long long value);
 void set_result_bool(Interp* interp, bool value);
 [[gnu::format(printf, 2, 3)]] void set_result_format(Interp* interp, const char* format, ...);

@@ -531,16 +531,35 @@ int classify_number(std::string_view text)
 
 size_t write_uint(char* out, std::uint64_t value)
 {
-    auto [end, error] = std::to_chars(out, out + 20, value);
-    (void)error;
-    return static_cast<size_t>(end - out);
+    if (value < 10) {
+        out[0] = static_cast<char>('0' + value);
+        return 1;
+    }
+    size_t length = 2;
+    for (std::uint64_t limit = 100; length < 20 && value >= limit; limit *= 10)
+        ++length;
+    size_t k = length;
+    while (value >= 100) { // two digits at a time, from the last
+        auto pair = static_cast<unsigned>(value % 100);
+        value /= 100;
+        out[--k] = kDigitPairs[2 * pair + 1];
+        out[--k] = kDigitPairs[2 * pair];
+    }
+    if (value >= 10) {
+        out[1] = kDigitPairs[2 * value + 1];
+        out[0] = kDigitPairs[2 * value];
+    } else {
+        out[0] = static_cast<char>('0' + value);
+    }
+    return length;
 }
 
 size_t write_int(char* out, std::int64_t value)
 {
-    auto [end, error] = std::to_chars(out, out + 20, value);
-    (void)error;
-    return static_cast<size_t>(end - out);
+    if (value >= 0)
+        return write_uint(out, static_cast<std::uint64_t>(value));
+    out[0] = '-';
+    return 1 + write_uint(out + 1, 0 - static_cast<std::uint64_t>(value));
 }
 
 NumberText format_int(std::int64_t value)

@@ -15,7 +15,8 @@ size_t VarTable::position_of(std::string_view name) const
 {
     for (size_t i = m_order.size(); i-- > 0;) {
         const Var* var = m_order[i].get();
-        if (var && var->name.size() == name.size() && std::memcmp(var->name.data(), name.data(), name.size()) == 0)
+        if (var && var->name.size() == name.size() && (name.empty() || var->name[0] == name[0])
+            && std::memcmp(var->name.data(), name.data(), name.size()) == 0)
             return i;
     }
     return SIZE_MAX;
@@ -265,7 +266,7 @@ int assign_var(Interp* interp, Var* var, std::string_view name, std::string_view
     }
     if (var->parent)
         store_through_link(var, value);
-    var->value.assign(value);
+    assign_text(var->value, value);
     var->size = static_cast<int>(value.size());
     var->changed = 1;
     return 0;

@@ -434,6 +434,20 @@ TEST(NumberText, FloatLiteralReaderTakesWhatTheOperatorsTake)
     }
 }
 
+TEST(NumberText, IntegersAsTheLibraryWritesThem)
+{
+    std::mt19937_64 random(99);
+    std::vector<std::int64_t> values = { 0, 9, 10, 99, 100, -1, -10, -99, 999999999999999999, 1000000000000000000,
+        std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min() };
+    for (int k = 0; k < 100000; ++k)
+        values.push_back(static_cast<std::int64_t>(random()) >> (random() % 64));
+    for (std::int64_t value : values) {
+        ASSERT_EQ(kesta::format_int(value).view(), std::to_string(value));
+        ASSERT_EQ(kesta::format_uint(static_cast<std::uint64_t>(value)).view(),
+            std::to_string(static_cast<std::uint64_t>(value)));
+    }
+}
+
 TEST(NumberText, NonFinite)
 {
     const double inf = std::numeric_limits<double>::infinity();
