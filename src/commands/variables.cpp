@@ -214,7 +214,7 @@ int make_link(Interp* interp, const char* command, int level, bool explicit_leve
         return report_error(interp, "%s: '%s' already exists at level %i (check proc args)\n", command, l.c_str(),
                             current);
     }
-    auto link = std::make_shared<Var>();
+    auto link = make_var();
     link->name.assign(local);
     link->level = current;
     link->parent = target;
@@ -362,7 +362,7 @@ int kestaCommandStatic(Interp* interp, int argc, char** argv, void*)
         std::string key = owner + "::" + std::string(name);
         std::shared_ptr<Var> target = interp->static_frame->variables.find_shared(key);
         if (!target) {
-            target = std::make_shared<Var>();
+            target = make_var();
             target->name = key;
             interp->static_frame->variables.insert(target);
         }
@@ -371,7 +371,7 @@ int kestaCommandStatic(Interp* interp, int argc, char** argv, void*)
             return report_error(interp, "%s: '%s' already exists at level %i (check proc args)\n", "upvar", n.c_str(),
                                 interp->frame->level);
         }
-        auto link = std::make_shared<Var>();
+        auto link = make_var();
         link->name.assign(name);
         link->level = interp->frame->level;
         link->parent = target;

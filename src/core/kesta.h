@@ -310,6 +310,8 @@ bool is_plain_decimal(std::string_view text);
 // ---------------------------------------------------------------------------------------------
 // Variables (level -1 = current frame, anything else the global frame)
 
+// A new, empty variable record (records are recycled between procedure calls).
+std::shared_ptr<Var> make_var();
 Var* kestaGetVar(Interp* interp, std::string_view name, int level = -1);
 Var* kestaGetVarGlob(Interp* interp, std::string_view pattern, bool nocase, int level = -1);
 int set_var(Interp* interp, std::string_view name, std::string_view value, int level = -1);

@@ -11,6 +11,67 @@ namespace kesta {
 // ---------------------------------------------------------------------------------------------
 // VarTable
 
+namespace {
+
+// Variable records come and go with every procedure call (arguments, locals, links), so their
+// blocks are kept on a free list for the next call instead of going back to the heap.
+class VarBlocks {
+public:
+    void* take(size_t size)
+    {
+        if (size == m_size && !m_free.empty()) {
+            void* block = m_free.back();
+            m_free.pop_back();
+            return block;
+        }
+        return ::operator new(size);
+    }
+    void give(void* block, size_t size)
+    {
+        if (m_size == 0)
+            m_size = size;
+        if (size == m_size && m_free.size() < kMostKept) {
+            m_free.push_back(block);
+            return;
+        }
+        ::operator delete(block);
+    }
+
+private:
+    static constexpr size_t kMostKept = 4096;
+    size_t m_size = 0; // the one block size records take (record and count together)
+    std::vector<void*> m_free;
+};
+// Never destroyed: records may be released by destructors that run after any other static's.
+// Only one thread runs the interpreter at a time.
+VarBlocks& var_blocks()
+{
+    static VarBlocks& blocks = *new VarBlocks;
+    return blocks;
+}
+
+template <typename T> struct VarAllocator {
+    using value_type = T;
+    VarAllocator() = default;
+    template <typename U> VarAllocator(const VarAllocator<U>&) { }
+    T* allocate(size_t n)
+    {
+        return static_cast<T*>(n == 1 ? var_blocks().take(sizeof(T)) : ::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* block, size_t n)
+    {
+        if (n == 1)
+            var_blocks().give(block, sizeof(T));
+        else
+            ::operator delete(block);
+    }
+    template <typename U> bool operator==(const VarAllocator<U>&) const { return true; }
+};
+
+} // namespace
+
+std::shared_ptr<Var> make_var() { return std::allocate_shared<Var>(VarAllocator<Var>()); }
+
 size_t VarTable::position_of(std::string_view name) const
 {
     for (size_t i = m_order.size(); i-- > 0;) {
@@ -242,7 +303,7 @@ int set_var(Interp* interp, std::string_view name, std::string_view value, int l
         return 1;
     Var* var = frame->variables.find(name);
     if (!var) {
-        auto created = std::make_shared<Var>();
+        auto created = make_var();
         created->name.assign(name);
         created->value.assign(value);
         created->size = static_cast<int>(value.size());
@@ -279,7 +340,7 @@ int make_constant(Interp* interp, std::string_view name, std::string_view value,
     CallFrame* frame = frame_for_name(interp, name, -1);
     Var* var = frame->variables.find(name);
     if (!var) {
-        auto created = std::make_shared<Var>();
+        auto created = make_var();
         created->name.assign(name);
         created->value.assign(value);
         created->size = static_cast<int>(value.size());
