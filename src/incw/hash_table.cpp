@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace kesta {
@@ -101,7 +102,52 @@ void hash_table::destroy()
     m_node_size = 0;
 }
 
-std::uint32_t hash_table::hash_fold(std::string_view key)
+namespace {
+
+// The folds of recently hashed short keys, so that a loop over the same elements does not work
+// out their digests again: direct-mapped by a cheap hash, each slot holding its key to check.
+class FoldMemo {
+public:
+    static constexpr size_t kLongestKey = 22;
+    bool find(std::string_view key, size_t& index, std::uint32_t& fold) const
+    {
+        index = std::hash<std::string_view> {}(key) & (kSlots - 1);
+        if (!m_slots)
+            return false;
+        const Slot& slot = m_slots[index];
+        if (slot.length != key.size() + 1 || std::memcmp(slot.key, key.data(), key.size()) != 0)
+            return false;
+        fold = slot.fold;
+        return true;
+    }
+    void keep(size_t index, std::string_view key, std::uint32_t fold)
+    {
+        if (!m_slots)
+            return;
+        Slot& slot = m_slots[index];
+        slot.length = static_cast<std::uint8_t>(key.size() + 1);
+        std::memcpy(slot.key, key.data(), key.size());
+        slot.fold = fold;
+    }
+
+private:
+    static constexpr size_t kSlots = 16384;
+    struct Slot {
+        std::uint8_t length; // the key's length plus one; 0 for an empty slot
+        char key[kLongestKey + 1];
+        std::uint32_t fold;
+    };
+    // Zeroed pages from the system: a slot costs memory only once it is used.
+    Slot* m_slots = static_cast<Slot*>(std::calloc(kSlots, sizeof(Slot)));
+};
+
+FoldMemo& fold_memo()
+{
+    static FoldMemo& memo = *new FoldMemo; // never destroyed: tables may hash during exit
+    return memo;
+}
+
+std::uint32_t digest_fold(std::string_view key)
 {
     Md5Digest digest = md5(key);
     static constexpr char kHex[] = "0123456789abcdef";
@@ -111,6 +157,22 @@ std::uint32_t hash_table::hash_fold(std::string_view key)
         h = (h * 2u) ^ static_cast<std::uint32_t>(kHex[digest[i] & 0x0f]);
     }
     return h;
+}
+
+} // namespace
+
+std::uint32_t hash_table::hash_fold(std::string_view key)
+{
+    if (key.size() > FoldMemo::kLongestKey)
+        return digest_fold(key);
+    FoldMemo& memo = fold_memo();
+    size_t index = 0;
+    std::uint32_t fold = 0;
+    if (memo.find(key, index, fold))
+        return fold;
+    fold = digest_fold(key);
+    memo.keep(index, key, fold);
+    return fold;
 }
 
 bool hash_table::set(std::string_view key, const char* value, bool allow_resize)

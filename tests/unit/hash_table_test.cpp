@@ -86,6 +86,24 @@ TEST(HashTable, FoldOfTheHexDigest)
     }
 }
 
+// Folds of short keys are remembered: many keys (more than the memory holds, so slots are taken
+// over), keys that differ only in length, and long keys all fold the same the second time.
+TEST(HashTable, RememberedFoldsStayTrue)
+{
+    std::vector<std::string> keys = { "", "a", "abc", "ABC", "hello", std::string("abc\0", 4), std::string(22, 'k'),
+        std::string(23, 'k'), std::string(100, 'k') };
+    for (int i = 0; i < 40000; ++i)
+        keys.push_back("key" + std::to_string(i * 7919));
+    std::vector<std::uint32_t> first;
+    for (const std::string& key : keys)
+        first.push_back(hash_table::hash_fold(key));
+    EXPECT_EQ(first[2], 3155677900u);
+    EXPECT_NE(first[2], first[5]);
+    for (size_t i = keys.size(); i-- > 0;)
+        ASSERT_EQ(hash_table::hash_fold(keys[i]), first[i]) << keys[i];
+    EXPECT_EQ(hash_table::hash_fold("abc"), 3155677900u);
+}
+
 TEST(HashTable, FreshDefaultTable)
 {
     hash_table table;
