@@ -8,6 +8,11 @@ namespace {
 
 bool is_list_blank(char c) { return c == '\t' || c == ' ' || c == '\r' || c == '\n'; }
 bool is_tab_or_space(char c) { return c == '\t' || c == ' '; }
+// A byte the splitter behind foreach treats as plain text in every state.
+bool is_ordinary(char c)
+{
+    return c != '"' && c != '{' && c != '}' && c != ' ' && c != '\t' && c != '\r' && c != '\n';
+}
 
 std::string_view until_nul(std::string_view text)
 {
@@ -54,7 +59,7 @@ int split_list_ex(std::string_view text, std::vector<std::string>& out, bool* qu
 
     auto emit = [&] {
         if (!count_only)
-            out.push_back(element);
+            out.push_back(std::move(element));
         ++count;
         element.clear();
         have_element = false;
@@ -103,7 +108,8 @@ int split_list_ex(std::string_view text, std::vector<std::string>& out, bool* qu
                 continue;
             }
             if (depth > 0) {
-                element += c;
+                if (!count_only)
+                    element += c;
                 have_element = true;
                 fresh = false;
                 previous = '\0';
@@ -117,9 +123,20 @@ int split_list_ex(std::string_view text, std::vector<std::string>& out, bool* qu
             bool skip = (c == '"' && depth == 0) || (c == '{' && depth <= 1) || (c == '}' && depth <= 0)
                 || (blank && depth == 0 && !quoted);
             if (!skip) {
-                element += c;
                 have_element = true;
                 fresh = false;
+                // A run of bytes with no meaning to the splitter joins the element as it is:
+                // byte by byte they would change nothing but the last byte seen.
+                size_t run = i + 1;
+                if (is_ordinary(c))
+                    while (run < end && is_ordinary(text[run]))
+                        ++run;
+                if (!count_only)
+                    element.append(text.data() + i, run - i);
+                if (run > i + 1) {
+                    i = run - 1;
+                    c = text[i];
+                }
             }
         } else {
             emit(); // in its current state, a missing element as a null one

@@ -346,10 +346,8 @@ int expression_evaluate(Interp* interp, std::string_view text, std::string& out)
     }
 
     std::string_view ready = copied ? std::string_view(prepared) : text;
-    if (!copied) {
-        if (const ExpressionPlan* plan = expression_plan(ready); plan && run_expression_plan(interp, *plan, out))
-            return interp->expression_error;
-    }
+    if (const ExpressionPlan* plan = expression_plan(ready); plan && run_expression_plan(interp, *plan, out))
+        return interp->expression_error;
     long opening = 0;
     long closing = 0;
     for (char c : ready) {

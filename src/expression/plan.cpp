@@ -370,8 +370,16 @@ public:
             return nullptr;
         if (m_last_data == text.data() && m_last_size == text.size() && m_last_key == text)
             return m_last_plan;
+        size_t hash = std::hash<std::string_view> {}(text);
         auto it = m_plans.find(text);
         if (it == m_plans.end()) {
+            // A text is written down on its second sight: texts made once (with a bracket's
+            // changing value in them) cost no more than a glance.
+            size_t& sighting = m_sightings[hash % kSightings];
+            if (sighting != hash) {
+                sighting = hash;
+                return nullptr;
+            }
             if (m_plans.size() >= kMostPlans)
                 clear();
             it = m_plans.emplace(std::string(text), record_plan(text)).first;
@@ -394,6 +402,8 @@ public:
 private:
     static constexpr size_t kLongestText = 1024;
     static constexpr size_t kMostPlans = 512;
+    static constexpr size_t kSightings = 1024;
+    size_t m_sightings[kSightings] = {}; // hashes of texts seen once; a clash only delays a plan
     struct Hash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view> {}(s); }

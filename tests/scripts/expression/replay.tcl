@@ -1,5 +1,5 @@
 # Expressions evaluated again and again give the same values, reports, command counts and
-# results as the first time (the first evaluation of a text writes its steps down, the later
+# results as the first time (the second evaluation of a text writes its steps down, the later
 # ones replay them). Each case runs three times.
 proc t {id text} {
     global a b f s sp ind x
@@ -43,6 +43,12 @@ t replay-3.4 {int(3.7) + fix(-2.5)}
 t replay-3.5 {fib(10) + sgn(-$a)}
 t replay-3.6 {sqrt(sqrt(16) * 4)}
 t replay-3.7 {hypot($a - 2, 4)}
+# bracketed commands substituted first, their values then read as written
+t replay-3.8 {$a + [string length abc]}
+t replay-3.9 {[+ 1 2] * $a}
+t replay-3.10 {$a - [- 0 5]}
+t replay-3.11 {[list 1 2] + 1}
+t replay-3.12 {sqrt([+ 12 4]) + [set f]}
 # lone operands
 t replay-4.1 {$a}
 t replay-4.2 {5}
