@@ -4,6 +4,7 @@
 #include "core/kesta.h"
 #include "core/arith_plan.h"
 #include "core/lists.h"
+#include "core/numbers.h"
 #include "core/parser.h"
 #include "core/script_cache.h"
 #include "incw/console.h"
@@ -798,9 +799,9 @@ bool is_plain_decimal(std::string_view text)
 
 void set_result_int(Interp* interp, long long value)
 {
-    char buffer[32];
-    int n = std::snprintf(buffer, sizeof buffer, "%lld", value);
-    interp->result.assign(buffer, static_cast<size_t>(n));
+    char buffer[24];
+    size_t length = write_int(buffer, static_cast<std::int64_t>(value));
+    assign_text(interp->result, std::string_view(buffer, length));
 }
 
 void set_result_bool(Interp* interp, bool value)
