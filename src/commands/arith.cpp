@@ -210,9 +210,9 @@ int kestaCommandIncrement(Interp* interp, int argc, char** argv, void*)
     bool is_unsigned = false;
     int width = 0;
     for (int i = 2; i < argc; ++i) {
-        std::string_view word = argv[i];
-        if (word.empty() || word[0] != '-') // both options begin with '-'
+        if (argv[i][0] != '-') // both options begin with '-'
             continue;
+        std::string_view word = argv[i];
         if (equal_nocase(word, "-unsigned")) {
             is_unsigned = true;
         } else if (equal_nocase(word, "-width") && i + 1 < argc) {
@@ -221,12 +221,15 @@ int kestaCommandIncrement(Interp* interp, int argc, char** argv, void*)
                 width = 0;
         }
     }
-    int64_t step = argc == 2 ? 1 : atol64(argv[2]); // an option in this place steps by 0
+    int64_t step = 1;
+    if (argc > 2 && !read_plain_decimal(argv[2], step))
+        step = atol64(argv[2]); // an option in this place steps by 0
     std::string_view name = argv[0];
     bool up = name == "incr" || name == "++" || equal_nocase(name, "incr");
     auto apply = [&](int64_t value) { return up ? wrap_add(value, step) : wrap_sub(value, step); };
 
-    if (Var* var = kestaGetVar(interp, argv[1])) {
+    std::string_view var_name = argv[1];
+    if (Var* var = kestaGetVar(interp, var_name)) {
         std::string_view current = var_value(interp, var);
         PrefixedInteger read;
         if (!read_plain_decimal(current.data(), read.value)) { // a plain decimal reads the same either way
@@ -238,7 +241,7 @@ int kestaCommandIncrement(Interp* interp, int argc, char** argv, void*)
         }
         uint64_t value = apply(read.value);
         NumberText text = is_unsigned ? format_uint(value) : format_int(static_cast<int64_t>(value));
-        if (assign_var(interp, var, argv[1], text.view()) != 0)
+        if (assign_var(interp, var, var_name, text.view()) != 0)
             return Error;
         set_result_number(interp, text);
         return Ok;

@@ -535,8 +535,12 @@ size_t write_uint(char* out, std::uint64_t value)
         out[0] = static_cast<char>('0' + value);
         return 1;
     }
-    size_t length = 2;
-    for (std::uint64_t limit = 100; length < 20 && value >= limit; limit *= 10)
+    // The digit count from the bit length: 1233/4096 is just above log10(2).
+    int bits = 64 - __builtin_clzll(value);
+    auto length = static_cast<size_t>((bits * 1233) >> 12);
+    if (length < 19 && value >= kPowersOfTenInt[length])
+        ++length;
+    else if (length == 19 && value >= 10000000000000000000ULL)
         ++length;
     size_t k = length;
     while (value >= 100) { // two digits at a time, from the last
