@@ -196,9 +196,15 @@ bool run_arith_plan(Interp* interp, const ArithPlan& plan)
     size_t height = 0;
     for (const PlanNode& node : plan.nodes) {
         switch (node.kind) {
-        case PlanNode::Kind::Literal:
-            stack[height++].operand = ArithOperand { node.text.c_str(), node.plain, node.value, node.has_reading, node.reading };
+        case PlanNode::Kind::Literal: {
+            ArithOperand& operand = stack[height++].operand;
+            operand.text = node.text.c_str();
+            operand.plain = node.plain;
+            operand.value = node.value;
+            operand.has_reading = node.has_reading;
+            operand.reading = node.reading;
             break;
+        }
         case PlanNode::Kind::Variable: {
             Var* var = lookup_variable(interp, node.text, &node.slot);
             if (!var)
@@ -206,7 +212,7 @@ bool run_arith_plan(Interp* interp, const ArithPlan& plan)
             int type = resolve_link(var)->type;
             if (type == VarDictionary || type == VarField || type == VarStruct)
                 return false;
-            stack[height++].operand = arith_operand(var_value(interp, var).data());
+            read_operand(stack[height++].operand, var_value(interp, var).data());
             break;
         }
         case PlanNode::Kind::Operator: {

@@ -34,18 +34,24 @@ struct ArithOperand {
     bool has_reading = false;
     double reading = 0.0;
 };
-inline ArithOperand arith_operand(const char* text)
+// Fills `operand` in place (a copy through a temporary stalls on the partly written fields).
+inline void read_operand(ArithOperand& operand, const char* text)
 {
-    ArithOperand operand { text, false, 0, false, 0.0 };
+    operand.text = text;
+    operand.has_reading = false;
     operand.plain = read_plain_decimal(text, operand.value);
-    return operand;
 }
 // A computed number's text as an operand: its reading comes along.
-inline ArithOperand arith_operand(const NumberText& number)
+inline void read_operand(ArithOperand& operand, const NumberText& number)
 {
-    ArithOperand operand = arith_operand(number.data);
+    read_operand(operand, number.data);
     operand.has_reading = number.has_reading && !operand.plain;
     operand.reading = number.reading;
+}
+inline ArithOperand arith_operand(const char* text)
+{
+    ArithOperand operand;
+    read_operand(operand, text);
     return operand;
 }
 

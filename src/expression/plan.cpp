@@ -303,15 +303,19 @@ bool resolve(Interp* interp, Value& v, ArithOperand& operand)
             std::string_view name;
             if (operand_form(v.text, name) != OperandForm::Plain)
                 return false;
-            operand = arith_operand(v.text.data());
+            read_operand(operand, v.text.data());
             return true;
         }
-        operand = arith_operand(v.storage.text); // a computed text, with its reading
+        read_operand(operand, v.storage.text); // a computed text, with its reading
         return true;
     }
     const PlanNode& node = *v.word;
     if (node.form == OperandForm::Plain) {
-        operand = ArithOperand { node.text.c_str(), node.plain, node.value, node.has_reading, node.reading };
+        operand.text = node.text.c_str();
+        operand.plain = node.plain;
+        operand.value = node.value;
+        operand.has_reading = node.has_reading;
+        operand.reading = node.reading;
         return true;
     }
     Var* var = lookup_variable(interp, node.name, &node.slot);
@@ -322,7 +326,7 @@ bool resolve(Interp* interp, Value& v, ArithOperand& operand)
         return false;
     std::string_view value = var_value(interp, var);
     if (node.form == OperandForm::Variable) {
-        operand = arith_operand(value.data());
+        read_operand(operand, value.data());
         return true;
     }
     if (value.size() + 2 > sizeof v.storage.text.data)
@@ -331,7 +335,7 @@ bool resolve(Interp* interp, Value& v, ArithOperand& operand)
     out[0] = '-';
     value.copy(out + 1, value.size());
     out[value.size() + 1] = '\0';
-    operand = arith_operand(out);
+    read_operand(operand, out);
     return true;
 }
 
