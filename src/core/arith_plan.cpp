@@ -206,13 +206,11 @@ bool run_arith_plan(Interp* interp, const ArithPlan& plan)
             break;
         }
         case PlanNode::Kind::Variable: {
-            Var* var = lookup_variable(interp, node.text, &node.slot);
-            if (!var)
+            Var* var = slot_variable(interp, node.text, &node.slot);
+            std::string_view text;
+            if (!var || !plain_text(interp, var, text))
                 return false;
-            int type = resolve_link(var)->type;
-            if (type == VarDictionary || type == VarField || type == VarStruct)
-                return false;
-            read_operand(stack[height++].operand, var_value(interp, var).data());
+            read_operand(stack[height++].operand, text.data());
             break;
         }
         case PlanNode::Kind::Operator: {

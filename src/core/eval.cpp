@@ -631,10 +631,10 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
             VariableSlot* slot = step->slot == ScriptStep::kNoSlot ? nullptr : &script->variables[step->slot];
             if (slot && !keep_variables && interp->frame) {
                 // A plain "$name" holding a plain value; anything else takes the full path below.
-                if (Var* var = lookup_variable(interp, token, slot)) {
-                    Var* target = resolve_link(var);
-                    if (target->type != VarDictionary && target->type != VarField && target->type != VarStruct) {
-                        out->append(var_value(interp, var));
+                if (Var* var = slot_variable(interp, token, slot)) {
+                    std::string_view value;
+                    if (plain_text(interp, var, value)) {
+                        out->append(value);
                         break;
                     }
                 }
