@@ -559,11 +559,22 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
     // The text's steps: given by their owner, from the cache when the text was run before, or
     // compiled for this run. The whole text is parsed before its first command runs; a parse
     // error still stops the run where the parser met it, after the commands before it.
-    std::shared_ptr<const ParsedScript> cached;
+    // A script from the cache is pinned while it runs: the cache may let its entry go meanwhile.
+    struct Pin {
+        const ParsedScript* script = nullptr;
+        ~Pin()
+        {
+            if (script)
+                --script->running;
+        }
+    } pin;
     const ParsedScript* script = known;
     if (!script) {
-        cached = cached_script(text);
-        script = cached.get();
+        script = find_cached_script(text);
+        if (script) {
+            ++script->running;
+            pin.script = script;
+        }
     }
     if (!script) {
         ParsedScript& scratch = scratch_for_depth(ps.eval_depth);

@@ -73,7 +73,9 @@ public:
     bool enabled = std::getenv("KESTA_NO_CACHE") == nullptr;
     ScriptCacheStats stats;
 
-    std::shared_ptr<const ParsedScript> find(std::string_view text)
+    // The entry's script, or null; the pointer stays valid until the cache next takes in,
+    // evicts or clears (a script pinned by `running` is kept alive through those).
+    const std::shared_ptr<const ParsedScript>* find(std::string_view text)
     {
         if (!enabled || text.size() > kLongestText)
             return nullptr;
@@ -82,7 +84,7 @@ public:
             && std::memcmp(slot.entry->script->text.data(), text.data(), text.size()) == 0) {
             slot.entry->last_use = ++m_clock;
             ++stats.hits;
-            return slot.entry->script;
+            return &slot.entry->script;
         }
         std::size_t hash = std::hash<std::string_view> {}(text);
         auto it = m_entries.find(text);
@@ -106,11 +108,14 @@ public:
         }
         it->second.last_use = ++m_clock;
         slot = Recent { text.data(), text.size(), &it->second };
-        return it->second.script;
+        return &it->second.script;
     }
 
     void clear()
     {
+        release_retired();
+        for (auto& [key, entry] : m_entries)
+            retire_if_running(entry.script);
         m_entries.clear();
         std::fill(std::begin(m_sightings), std::end(m_sightings), 0);
         std::fill(std::begin(m_recent), std::end(m_recent), Recent {});
@@ -139,9 +144,21 @@ private:
         return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 56) % kRecentSlots;
     }
 
-    // Drops the least recently used half; scripts still running keep their own reference.
+    // A script some evaluation runs from the cache's pointer outlives its entry here.
+    void retire_if_running(const std::shared_ptr<const ParsedScript>& script)
+    {
+        if (script->running > 0)
+            m_retired.push_back(script);
+    }
+    void release_retired()
+    {
+        std::erase_if(m_retired, [](const std::shared_ptr<const ParsedScript>& script) { return script->running == 0; });
+    }
+
+    // Drops the least recently used half; scripts still running are kept until they finish.
     void evict_older_half()
     {
+        release_retired();
         std::vector<std::uint64_t> uses;
         uses.reserve(m_entries.size());
         for (const auto& [key, entry] : m_entries)
@@ -152,6 +169,7 @@ private:
         std::fill(std::begin(m_recent), std::end(m_recent), Recent {});
         for (auto it = m_entries.begin(); it != m_entries.end();) {
             if (it->second.last_use <= cutoff) {
+                retire_if_running(it->second.script);
                 stats.bytes -= std::min(stats.bytes, footprint(*it->second.script));
                 it = m_entries.erase(it);
             } else {
@@ -162,6 +180,7 @@ private:
     }
 
     std::unordered_map<std::string_view, Entry, Hash, std::equal_to<>> m_entries;
+    std::vector<std::shared_ptr<const ParsedScript>> m_retired; // evicted while running
     std::size_t m_sightings[kSightings] = {}; // hashes of texts seen once; a clash only delays caching
     Recent m_recent[kRecentSlots];
     std::uint64_t m_clock = 0;
@@ -269,7 +288,17 @@ void compile_script(std::string_view text, ParsedScript& script)
     }
 }
 
-std::shared_ptr<const ParsedScript> cached_script(std::string_view text) { return cache().find(text); }
+std::shared_ptr<const ParsedScript> cached_script(std::string_view text)
+{
+    const std::shared_ptr<const ParsedScript>* found = cache().find(text);
+    return found ? *found : nullptr;
+}
+
+const ParsedScript* find_cached_script(std::string_view text)
+{
+    const std::shared_ptr<const ParsedScript>* found = cache().find(text);
+    return found ? found->get() : nullptr;
+}
 
 std::shared_ptr<const ParsedScript> owned_script(std::string_view text)
 {

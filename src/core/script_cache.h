@@ -85,6 +85,9 @@ struct ParsedScript {
     // A kept script that is one arithmetic command tree computes it by a plan (made on its first run).
     mutable std::shared_ptr<const ArithPlan> plan;
     mutable bool plan_made = false;
+    // Evaluations running it from find_cached_script's pointer: the cache keeps it alive for
+    // them if it lets the entry go meanwhile.
+    mutable std::uint32_t running = 0;
 };
 
 // Turns `text` into steps, replacing what `script` held (its key is left alone).
@@ -92,6 +95,9 @@ void compile_script(std::string_view text, ParsedScript& script);
 
 // The cached steps for `text`, or null (caches off, first sight, or too long to keep).
 std::shared_ptr<const ParsedScript> cached_script(std::string_view text);
+// The same without sharing ownership: valid until the cache next changes, unless the caller
+// raises the script's `running` count first (and lowers it when done).
+const ParsedScript* find_cached_script(std::string_view text);
 // Steps for `text` kept by their owner (a procedure's body, a cached script's bracket), or null
 // while the cache is off. The owner keeps its text unchanged while it keeps the steps.
 std::shared_ptr<const ParsedScript> owned_script(std::string_view text);

@@ -156,6 +156,31 @@ TEST(ScriptCache, StaysWithinItsBounds)
     EXPECT_LE(stats.bytes, 4u << 20);
 }
 
+// A script running from the cache whose own commands make the cache let it go (cleared, or
+// evicted by many new texts) finishes as it began: the cache keeps it until it is done.
+TEST(ScriptCache, ScriptLetGoWhileItRunsFinishes)
+{
+    set_script_cache(true);
+    TestInterp t;
+    register_command(&t.interp, "flush", [](Interp*, int, char**, void*) {
+        clear_script_cache();
+        return static_cast<int>(Ok);
+    });
+    register_command(&t.interp, "crowd", [](Interp* interp, int, char**, void*) {
+        for (int pass = 0; pass < 2; ++pass) // each text twice, so that it is taken in
+            for (int i = 0; i < 2500; ++i)
+                hadroEval(interp, "set crowded " + std::to_string(i));
+        return static_cast<int>(Ok);
+    });
+    const std::string script = "emit a [set v 1]; flush; emit b $v [+ $v 1]; crowd; emit c [+ $v 2]";
+    for (int run = 0; run < 3; ++run) {
+        t.emitted.clear();
+        ASSERT_EQ(t.eval(script), Ok) << run;
+        EXPECT_EQ(t.joined(), "a,1|b,1,2|c,3") << run;
+    }
+    EXPECT_LE(script_cache_stats().scripts, 2048u);
+}
+
 TEST(ScriptCache, OffMeansNothingIsKept)
 {
     set_script_cache(false);
