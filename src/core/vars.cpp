@@ -72,12 +72,26 @@ template <typename T> struct VarAllocator {
 
 std::shared_ptr<Var> make_var() { return std::allocate_shared<Var>(VarAllocator<Var>()); }
 
+namespace {
+
+// Names are short: a loop beats calling the library for the few bytes.
+bool same_bytes(const char* a, const char* b, size_t n)
+{
+    if (n > 16)
+        return std::memcmp(a, b, n) == 0;
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
 size_t VarTable::position_of(std::string_view name) const
 {
     for (size_t i = m_order.size(); i-- > 0;) {
         const Var* var = m_order[i].get();
-        if (var && var->name.size() == name.size() && (name.empty() || var->name[0] == name[0])
-            && std::memcmp(var->name.data(), name.data(), name.size()) == 0)
+        if (var && var->name.size() == name.size() && same_bytes(var->name.data(), name.data(), name.size()))
             return i;
     }
     return SIZE_MAX;
