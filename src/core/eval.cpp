@@ -30,9 +30,11 @@ struct WordList {
     {
         if (count == words.size())
             words.emplace_back();
-        else
-            words[count].clear();
-        return words[count++];
+        // The word is found before it is cleared: the byte the clear stores could be anything,
+        // so the vector would be read again after it.
+        std::string& word = words[count++];
+        word.clear();
+        return word;
     }
     std::string& last() { return count ? words[count - 1] : add(); }
     char** build_argv()
