@@ -133,7 +133,8 @@ namespace {
         bool quote_newline = false;
         std::string_view first_index = argv[2];
         if (starts_with_nocase(first_index, "end")) {
-            int count = split_list_ex(list, elements, &quote_newline, false, true);
+            // Counted first, then only the chosen element is read out.
+            int count = split_list_ex(list, elements, &quote_newline, true, true);
             if (quote_newline)
                 return lindex_quote_error(interp, argv);
             if (count < 1) {
@@ -144,11 +145,13 @@ namespace {
             long long selected = last;
             if (first_index.size() > 3 && first_index[3] == '-')
                 selected = std::clamp<long long>(last - atol64(first_index.substr(4)), 0, last);
-            set_result(interp, elements[static_cast<size_t>(selected)]);
+            split_list_ex(list, elements, nullptr, false, true, static_cast<size_t>(selected));
+            set_result(interp, elements.empty() ? std::string_view() : std::string_view(elements[0]));
             return Ok;
         }
 
-        std::string current(list);
+        std::string owned; // the element reached so far, once the text is no longer the word
+        std::string_view current = list;
         for (int a = 2; a < argc; ++a) {
             std::vector<std::string> indexes;
             int index_count = split_list_ex(argv[a], indexes, &quote_newline, false, true);
@@ -164,22 +167,28 @@ namespace {
             }
             for (const std::string& index_text : indexes) {
                 if (list_length(current) < 2) {
-                    current = std::string(without_outer_braces(current));
+                    current = without_outer_braces(current);
                     break;
                 }
                 elements.clear();
-                int count = split_list_ex(current, elements, &quote_newline, false, true);
+                long long index = atol64(index_text);
+                // Only the element asked for is read out (none for an index below 0).
+                size_t wanted = index < 0 ? kEveryElement - 1 : static_cast<size_t>(index);
+                int count = split_list_ex(current, elements, &quote_newline, false, true, wanted);
                 if (quote_newline)
                     return lindex_quote_error(interp, argv);
-                long long index = atol64(index_text);
                 if (index < 0 || index >= count) {
-                    current.clear();
+                    current = {};
                     break;
                 }
-                current = std::move(elements[static_cast<size_t>(index)]);
+                owned = std::move(elements[0]);
+                current = owned;
             }
         }
-        interp->result = std::move(current);
+        if (current.data() == owned.data() && current.size() == owned.size())
+            interp->result = std::move(owned);
+        else
+            set_result(interp, current);
         return Ok;
     }
 

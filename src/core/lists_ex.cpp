@@ -32,7 +32,7 @@ void trim_tabs_and_spaces(std::string& text)
 // taken as a separator, a byte glued to a closing brace or quote joins the element, and an
 // empty group between separators is kept as a null element.
 int split_list_ex(std::string_view text, std::vector<std::string>& out, bool* quote_newline, bool count_only,
-                  bool keep_empty)
+                  bool keep_empty, size_t only)
 {
     if (quote_newline)
         *quote_newline = false;
@@ -57,8 +57,10 @@ int split_list_ex(std::string_view text, std::vector<std::string>& out, bool* qu
     bool quote_closed = false;
     bool braced = false;
 
+    // Whether the element being read is wanted in `out` (all, or the one asked for).
+    auto building = [&] { return !count_only && (only == kEveryElement || static_cast<size_t>(count) == only); };
     auto emit = [&] {
-        if (!count_only)
+        if (building())
             out.push_back(std::move(element));
         ++count;
         element.clear();
@@ -108,7 +110,7 @@ int split_list_ex(std::string_view text, std::vector<std::string>& out, bool* qu
                 continue;
             }
             if (depth > 0) {
-                if (!count_only)
+                if (building())
                     element += c;
                 have_element = true;
                 fresh = false;
@@ -131,7 +133,7 @@ int split_list_ex(std::string_view text, std::vector<std::string>& out, bool* qu
                 if (is_ordinary(c))
                     while (run < end && is_ordinary(text[run]))
                         ++run;
-                if (!count_only)
+                if (building())
                     element.append(text.data() + i, run - i);
                 if (run > i + 1) {
                     i = run - 1;
