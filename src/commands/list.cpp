@@ -166,15 +166,19 @@ namespace {
                 return Error;
             }
             for (const std::string& index_text : indexes) {
-                if (list_length(current) < 2) {
+                if (!list_length_at_least(current, 2)) {
                     current = without_outer_braces(current);
                     break;
                 }
                 elements.clear();
                 long long index = atol64(index_text);
-                // Only the element asked for is read out (none for an index below 0).
+                // Only the element asked for is read out (none for an index below 0); without a
+                // quote in the text the reading stops there, as nothing after it can matter.
                 size_t wanted = index < 0 ? kEveryElement - 1 : static_cast<size_t>(index);
-                int count = split_list_ex(current, elements, &quote_newline, false, true, wanted);
+                int enough = INT_MAX;
+                if (index >= 0 && index < INT_MAX && current.find('"') == std::string_view::npos)
+                    enough = static_cast<int>(index) + 1;
+                int count = split_list_ex(current, elements, &quote_newline, false, true, wanted, enough);
                 if (quote_newline)
                     return lindex_quote_error(interp, argv);
                 if (index < 0 || index >= count) {

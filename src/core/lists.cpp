@@ -141,6 +141,12 @@ int list_length(std::string_view text)
     return split_list_ex(text, unused, nullptr, true, true);
 }
 
+bool list_length_at_least(std::string_view text, int count)
+{
+    std::vector<std::string> unused;
+    return split_list_ex(text, unused, nullptr, true, true, kEveryElement, count) >= count;
+}
+
 std::string escape_specials(std::string_view text)
 {
     std::string out;

@@ -3,6 +3,7 @@
 // joiner, and the two escape helpers. Splitters never fail: unbalanced braces or quotes take
 // the rest of the text. A missing ("null") element arrives as an empty string.
 
+#include <climits>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -19,12 +20,16 @@ std::string list_join(int count, char** items, int max = 0);
 // vector must come empty: a splitter given a non-empty one returns 0 and leaves it as it is.
 // A null element (an empty group such as {}) arrives as an empty string.
 int split_list(std::string_view text, std::vector<std::string>& out, bool count_only = false);
-// `only` keeps just the element of that index in `out` (none when there is no such element);
-// the count and the quote flag still cover the whole text.
+// `only` keeps just the element of that index in `out` (none when there is no such element).
+// `enough` stops the reading once that many elements are out; otherwise the count and the quote
+// flag cover the whole text.
 inline constexpr size_t kEveryElement = static_cast<size_t>(-1);
 int split_list_ex(std::string_view text, std::vector<std::string>& out, bool* quote_newline = nullptr,
-                  bool count_only = false, bool keep_empty = false, size_t only = kEveryElement);
+                  bool count_only = false, bool keep_empty = false, size_t only = kEveryElement,
+                  int enough = INT_MAX);
 int list_length(std::string_view text);
+// list_length(text) >= count, reading no further than needed.
+bool list_length_at_least(std::string_view text, int count);
 int split_list_loose(std::string_view text, std::vector<std::string>& out, bool count_only = false);
 int split_records(std::string_view text, std::vector<std::string>& out);
 

@@ -32,7 +32,7 @@ void trim_tabs_and_spaces(std::string& text)
 // taken as a separator, a byte glued to a closing brace or quote joins the element, and an
 // empty group between separators is kept as a null element.
 int split_list_ex(std::string_view text, std::vector<std::string>& out, bool* quote_newline, bool count_only,
-                  bool keep_empty, size_t only)
+                  bool keep_empty, size_t only, int enough)
 {
     if (quote_newline)
         *quote_newline = false;
@@ -106,6 +106,8 @@ int split_list_ex(std::string_view text, std::vector<std::string>& out, bool* qu
             if (depth == 0 && previous != '\0' && previous != ' ') {
                 if (count_only || have_element || keep_empty)
                     emit();
+                if (count >= enough)
+                    return count;
                 reset();
                 continue;
             }
@@ -142,6 +144,8 @@ int split_list_ex(std::string_view text, std::vector<std::string>& out, bool* qu
             }
         } else {
             emit(); // in its current state, a missing element as a null one
+            if (count >= enough)
+                return count;
             reset();
         }
         previous = c;
