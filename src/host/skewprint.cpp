@@ -220,6 +220,7 @@ int skewprint_main(int argc, char** argv)
         return ExitTooManyParameters;
     }
     platform::set_fault_handler(report_fault);
+    platform::tune_allocator();
     int code = platform::run_with_large_stack([&] {
         platform::prepare_fault_stack();
         return run(switches);

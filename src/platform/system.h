@@ -21,5 +21,9 @@ void sleep_ms(int ms);
 std::uint64_t monotonic_ms();
 // Runs `body` on a thread whose stack is large enough for deep script recursion.
 int run_with_large_stack(const std::function<int()>& body);
+// Sets the memory allocator up for an interpreter, whose big texts are made and dropped again
+// and again: blocks of up to 32 MB come from the heap and freed memory is kept for reuse (up
+// to 128 MB), instead of being mapped from and handed back to the system every time.
+void tune_allocator();
 
 } // namespace kesta::platform

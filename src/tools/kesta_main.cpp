@@ -36,6 +36,7 @@ int main(int argc, char** argv)
         print_help();
         return 0;
     }
+    kesta::platform::tune_allocator();
     int status = kesta::platform::run_with_large_stack([&]() -> int {
         if (argc >= 2)
             return kesta::run_script_file(argv[1], argc, argv);

@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <pthread.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -96,6 +99,14 @@ int run_with_large_stack(const std::function<int()>& body)
     pthread_attr_destroy(&attributes);
     pthread_join(thread, nullptr);
     return call.result;
+}
+
+void tune_allocator()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+#endif
 }
 
 } // namespace kesta::platform
