@@ -131,7 +131,7 @@ public:
     }
 
 private:
-    static constexpr size_t kSlots = 16384;
+    static constexpr size_t kSlots = 65536;
     struct Slot {
         std::uint8_t length; // the key's length plus one; 0 for an empty slot
         char key[kLongestKey + 1];
