@@ -330,8 +330,6 @@ int kestaCommandNot(Interp* interp, int argc, char** argv, void*)
 // ---------------------------------------------------------------------------------------------
 // String comparisons
 
-enum class Compare { Eq, Ne, Lt, Gt, Le, Ge };
-
 // The case-insensitive comparison of the runtime (both sides lowered), limited to `limit`
 // bytes; a text ends at its end as at a NUL.
 int compare_texts(std::string_view a, std::string_view b, bool nocase, size_t limit)
@@ -351,37 +349,18 @@ int compare_texts(std::string_view a, std::string_view b, bool nocase, size_t li
     return 0;
 }
 
-bool test_compare(Compare kind, int order)
-{
-    switch (kind) {
-    case Compare::Eq:
-        return order == 0;
-    case Compare::Ne:
-        return order != 0;
-    case Compare::Lt:
-        return order < 0;
-    case Compare::Gt:
-        return order > 0;
-    case Compare::Le:
-        return order <= 0;
-    case Compare::Ge:
-        return order >= 0;
-    }
-    return false;
-}
-
-bool base_compare(std::string_view stem, Compare& kind)
+bool base_compare(std::string_view stem, Relation& kind)
 {
     static constexpr struct {
         std::string_view name;
-        Compare kind;
+        Relation kind;
     } kNames[] = {
-        { "eq", Compare::Eq },
-        { "ne", Compare::Ne },
-        { "lt", Compare::Lt },
-        { "gt", Compare::Gt },
-        { "le", Compare::Le },
-        { "ge", Compare::Ge },
+        { "eq", Relation::Equal },
+        { "ne", Relation::NotEqual },
+        { "lt", Relation::Less },
+        { "gt", Relation::Greater },
+        { "le", Relation::LessEqual },
+        { "ge", Relation::GreaterEqual },
     };
     for (const auto& entry : kNames) {
         if (entry.name == stem) {
@@ -417,7 +396,7 @@ int kestaCommandCompare(Interp* interp, int argc, char** argv, void*)
     std::string_view a = words[1];
     std::string_view b = words[2];
     std::string_view name = argv[0];
-    Compare kind;
+    Relation kind;
     bool result;
     if (count_index) {
         if (name != "eqn" && name != "nen")
@@ -428,11 +407,11 @@ int kestaCommandCompare(Interp* interp, int argc, char** argv, void*)
     } else if (nocase) {
         if (!base_compare(name, kind))
             return wrong_args(interp, argc, argv);
-        result = test_compare(kind, compare_texts(a, b, true, std::string_view::npos));
+        result = relation_holds(kind, compare_texts(a, b, true, std::string_view::npos));
     } else if (base_compare(name, kind)) {
-        result = test_compare(kind, compare_texts(a, b, false, std::string_view::npos));
+        result = relation_holds(kind, compare_texts(a, b, false, std::string_view::npos));
     } else if (name.size() == 3 && name[2] == 'i' && base_compare(name.substr(0, 2), kind)) {
-        result = test_compare(kind, compare_texts(a, b, true, std::string_view::npos));
+        result = relation_holds(kind, compare_texts(a, b, true, std::string_view::npos));
     } else {
         return wrong_args(interp, argc, argv);
     }

@@ -268,8 +268,9 @@ ArithFault float_operator(ArithOp op, const ArithOperand& left, const ArithOpera
     return ArithFault::None;
 }
 
-// Tests a three-way comparison's sign.
-bool holds_order(Relation relation, int order)
+} // namespace
+
+bool relation_holds(Relation relation, int order)
 {
     switch (relation) {
     case Relation::Equal:
@@ -289,6 +290,8 @@ bool holds_order(Relation relation, int order)
     }
     return false;
 }
+
+namespace {
 
 template <typename T> int order_of(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
@@ -392,7 +395,7 @@ ArithFault arith_value(ArithOp op, const ArithOperand& a, const ArithOperand& b,
 bool relation_value(Relation relation, const ArithOperand& a, const ArithOperand& b, bool is_unsigned, bool& holds)
 {
     if (relation != Relation::Other && a.plain && b.plain) {
-        holds = holds_order(relation, integer_order(a.value, b.value, is_unsigned));
+        holds = relation_holds(relation, integer_order(a.value, b.value, is_unsigned));
         return true;
     }
     std::string_view x = a.text;
@@ -404,15 +407,15 @@ bool relation_value(Relation relation, const ArithOperand& a, const ArithOperand
             x = {};
         if (y == "{}")
             y = {};
-        holds = holds_order(relation, x.compare(y)); // bytes compare as unsigned characters
+        holds = relation_holds(relation, x.compare(y)); // bytes compare as unsigned characters
     } else if (class_x == 2 || class_y == 2) {
         double u = class_x == 2 ? atof_rules(x) : static_cast<double>(read_prefixed_integer(x));
         double v = class_y == 2 ? atof_rules(y) : static_cast<double>(read_prefixed_integer(y));
-        holds = holds_order(relation, order_of(u, v)); // decimal texts never read as NaN
+        holds = relation_holds(relation, order_of(u, v)); // decimal texts never read as NaN
     } else {
         if (relation == Relation::Other)
             return false;
-        holds = holds_order(relation, integer_order(read_prefixed_integer(x), read_prefixed_integer(y), is_unsigned));
+        holds = relation_holds(relation, integer_order(read_prefixed_integer(x), read_prefixed_integer(y), is_unsigned));
     }
     return true;
 }

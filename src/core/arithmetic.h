@@ -22,6 +22,8 @@ ArithOp arith_op_of(std::string_view name);
 
 enum class Relation : std::uint8_t { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, Other };
 Relation relation_of(std::string_view name);
+// Whether a three-way comparison's sign satisfies the relation (false for Other).
+bool relation_holds(Relation relation, int order);
 
 // One operand word: its NUL-terminated text, and its value when the text is a plain decimal
 // (read_plain_decimal). arith_value never reads a plain operand's text; relation_value reads
