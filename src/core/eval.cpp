@@ -39,7 +39,8 @@ struct WordList {
     std::string& last() { return count ? words[count - 1] : add(); }
     char** build_argv()
     {
-        argv.resize(count + 1);
+        if (argv.size() < count + 1) // only grows: a shorter command leaves the rest unused
+            argv.resize(count + 1);
         for (size_t i = 0; i < count; ++i)
             argv[i] = words[i].data();
         argv[count] = nullptr;
