@@ -122,6 +122,7 @@ private:
     std::vector<std::shared_ptr<Var>> m_order; // creation order; removed slots are null
     size_t m_count = 0;
     size_t m_holes = 0;
+    size_t m_longest = 0; // the longest name ever inserted (since the last clear)
     std::unordered_map<std::string_view, Var*, Hash, std::equal_to<>> m_index; // only past kScanned
     std::uint64_t m_stamp = next_lookup_stamp();
 };

@@ -4,6 +4,7 @@
 #include "incw/hash_table.h"
 #include "incw/strings.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kesta {
@@ -99,6 +100,8 @@ size_t VarTable::position_of(std::string_view name) const
 
 Var* VarTable::find(std::string_view name) const
 {
+    if (name.size() > m_longest) // longer than every name here (a number asked for as a name, say)
+        return nullptr;
     if (!m_index.empty()) {
         auto it = m_index.find(name);
         return it == m_index.end() ? nullptr : it->second;
@@ -129,6 +132,7 @@ void VarTable::build_index()
 Var* VarTable::insert(std::shared_ptr<Var> var)
 {
     Var* raw = var.get();
+    m_longest = std::max(m_longest, raw->name.size());
     m_order.push_back(std::move(var));
     ++m_count;
     if (!m_index.empty())
@@ -169,6 +173,7 @@ void VarTable::clear()
     m_order.clear(); // the records go after the index that points into their names
     m_count = 0;
     m_holes = 0;
+    m_longest = 0;
     m_stamp = next_lookup_stamp();
 }
 
