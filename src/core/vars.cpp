@@ -487,7 +487,7 @@ int get_set_var(Interp* interp, std::string_view name, const std::string_view* v
     }
     if (var->parent)
         store_through_link(var, *value);
-    var->value.assign(*value);
+    assign_text(var->value, *value);
     var->size = static_cast<int>(value->size());
     var->changed = 1;
     set_result(interp, *value);
