@@ -550,6 +550,17 @@ int parse_failure(Interp* interp, const ParsedScript& script, const ScriptStep& 
     return Error;
 }
 
+// A kept script's arithmetic plan (made on its first run) computes it instead of an evaluation:
+// true with the result set.
+bool run_script_plan(Interp* interp, std::string_view text, const ParsedScript& script)
+{
+    if (!script.plan_made) {
+        script.plan = make_arith_plan(text, script);
+        script.plan_made = true;
+    }
+    return script.plan && run_arith_plan(interp, *script.plan);
+}
+
 int evaluate(Interp* interp, std::string_view text, int substitute_only, int keep_variables,
              const ParsedScript* known)
 {
@@ -583,13 +594,8 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
         ParsedScript& scratch = scratch_for_depth(ps.eval_depth);
         compile_script(text, scratch);
         script = &scratch;
-    } else if (!substitute_only && !keep_variables) {
-        if (!script->plan_made) {
-            script->plan = make_arith_plan(text, *script);
-            script->plan_made = true;
-        }
-        if (script->plan && run_arith_plan(interp, *script->plan))
-            return Ok;
+    } else if (!substitute_only && !keep_variables && run_script_plan(interp, text, *script)) {
+        return Ok;
     }
     const char* base = text.data();
     WordList& w = words_for_depth(ps.eval_depth);
@@ -678,7 +684,10 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
                 std::shared_ptr<const ParsedScript>& bracket = script->brackets[step->slot];
                 if (!bracket)
                     bracket = owned_script(token);
-                code = bracket ? evaluate(interp, token, 0, 0, bracket.get()) : hadroEval(interp, token, 0, 0);
+                if (bracket && run_script_plan(interp, token, *bracket))
+                    code = Ok; // an arithmetic bracket, computed without a nested evaluation
+                else
+                    code = bracket ? evaluate(interp, token, 0, 0, bracket.get()) : hadroEval(interp, token, 0, 0);
             } else {
                 code = hadroEval(interp, token, 0, 0);
             }
