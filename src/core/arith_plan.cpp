@@ -117,20 +117,12 @@ struct Slot {
         operand.value = value.value;
         operand.has_reading = !value.plain && value.text.has_reading;
         operand.reading = value.text.reading;
-        if (value.plain) {
-            operand.text = nullptr;
-        } else {
-            value.text.data[value.text.length] = '\0';
-            operand.text = value.text.data;
-        }
+        operand.text = value.plain ? nullptr : value.write().data();
     }
     void write_text()
     {
-        if (!operand.text) {
-            std::string_view text = value.write();
-            value.text.data[text.size()] = '\0';
-            operand.text = value.text.data;
-        }
+        if (!operand.text)
+            operand.text = value.write().data();
     }
 };
 
@@ -206,9 +198,9 @@ bool run_arith_plan(Interp* interp, const ArithPlan& plan)
             break;
         }
         case PlanNode::Kind::Variable: {
-            Var* var = slot_variable(interp, node.text, &node.slot);
+            Var* var = lookup_variable(interp, node.text, &node.slot);
             std::string_view text;
-            if (!var || !plain_text(interp, var, text))
+            if (!var || !plain_value(interp, var, text))
                 return false;
             read_operand(stack[height++].operand, text.data());
             break;

@@ -316,6 +316,7 @@ std::string_view ArithValue::write()
 {
     if (plain)
         text = format_int(value);
+    text.data[text.length] = '\0'; // the buffer holds more than the longest text
     return text.view();
 }
 

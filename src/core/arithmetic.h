@@ -64,7 +64,7 @@ struct ArithValue {
     std::int64_t value = 0;
     NumberText text;
     void set_integer(std::int64_t v);
-    std::string_view write(); // the text, written first for a plain value
+    std::string_view write(); // the text, NUL-terminated, written first for a plain value
 };
 
 // What stops an operator: the command reports it and fails.

@@ -166,17 +166,16 @@ bool read_variable(Interp* interp, std::string_view name, std::string& out)
     Var* var = kestaGetVar(interp, name);
     if (!var)
         return false;
-    Var* target = resolve_link(var);
-    if (target->type == VarDictionary || target->type == VarField || target->type == VarStruct) {
-        // The typed readers live with their families; `set` knows them all.
-        std::string saved = std::move(interp->result);
-        int code = get_set_var(interp, name, nullptr, false);
-        out = std::move(interp->result);
-        interp->result = std::move(saved);
-        return code == Ok;
+    if (std::string_view text; plain_value(interp, var, text)) {
+        out.assign(text);
+        return true;
     }
-    out.assign(var_value(interp, var));
-    return true;
+    // The typed readers live with their families; `set` knows them all.
+    std::string saved = std::move(interp->result);
+    int code = get_set_var(interp, name, nullptr, false);
+    out = std::move(interp->result);
+    interp->result = std::move(saved);
+    return code == Ok;
 }
 
 // Two-step indirect lookup: '{name}' is the variable so named, '$x' the variable named by $x.
@@ -223,15 +222,14 @@ int substitute_variable(Interp* interp, const Parser& p, int keep_variables, std
         Var* var = lookup_variable(interp, token, slot);
         if (!var)
             return variable_failure(interp, p, 15128L, std::string(token));
-        Var* target = resolve_link(var);
-        if (target->type == VarDictionary || target->type == VarField || target->type == VarStruct) {
-            std::string value;
-            if (!read_variable(interp, token, value))
-                return variable_failure(interp, p, 15128L, std::string(token));
-            out += value;
+        if (std::string_view text; plain_value(interp, var, text)) {
+            out.append(text);
             return Ok;
         }
-        out.append(var_value(interp, var));
+        std::string value;
+        if (!read_variable(interp, token, value))
+            return variable_failure(interp, p, 15128L, std::string(token));
+        out += value;
         return Ok;
     }
     std::string name(token);
@@ -436,7 +434,7 @@ int guarded_evaluate(Interp* interp, std::string_view text, int substitute_only,
                      const ParsedScript* known);
 } // namespace
 
-Var* lookup_variable(Interp* interp, std::string_view name, VariableSlot* slot)
+Var* find_variable(Interp* interp, std::string_view name, VariableSlot* slot)
 {
     if (!slot || !interp->frame)
         return kestaGetVar(interp, name);
@@ -651,9 +649,9 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
             VariableSlot* slot = step->slot == ScriptStep::kNoSlot ? nullptr : &script->variables[step->slot];
             if (slot && !keep_variables && interp->frame) {
                 // A plain "$name" holding a plain value; anything else takes the full path below.
-                if (Var* var = slot_variable(interp, token, slot)) {
+                if (Var* var = lookup_variable(interp, token, slot)) {
                     std::string_view value;
-                    if (plain_text(interp, var, value)) {
+                    if (plain_value(interp, var, value)) {
                         out->append(value);
                         break;
                     }

@@ -325,6 +325,16 @@ const char* var_type_name(int type);
 // The value a read sees (links followed).
 std::string_view var_value(Interp* interp, Var* var);
 Var* resolve_link(Var* var);
+// The text a plain read of `var` gives; false for a typed variable (a dictionary, a struct or a
+// field), whose text its own reader makes.
+inline bool plain_value(Interp* interp, Var* var, std::string_view& text)
+{
+    Var* target = var->parent ? resolve_link(var) : var;
+    if (target->type == VarDictionary || target->type == VarField || target->type == VarStruct)
+        return false;
+    text = var->parent ? var_value(interp, var) : std::string_view(var->value);
+    return true;
+}
 // The routine behind `set`: value null reads. The result is set; returns a code.
 int get_set_var(Interp* interp, std::string_view name, const std::string_view* value, bool report,
                 const char* command = "set");

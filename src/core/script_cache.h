@@ -106,27 +106,15 @@ int eval_parsed(Interp* interp, std::string_view text, const ParsedScript& scrip
 
 // The lookup behind a plain "$name" step: through the step's slot while the frame's variable
 // table is the one the slot was filled from, else by name (the slot then keeps the answer).
-Var* lookup_variable(Interp* interp, std::string_view name, VariableSlot* slot);
-
+Var* find_variable(Interp* interp, std::string_view name, VariableSlot* slot);
 // The same, answered inline while the slot is current (a name without "::" is looked up in the
 // current frame, whose table the slot's stamp names).
-inline Var* slot_variable(Interp* interp, std::string_view name, VariableSlot* slot)
+inline Var* lookup_variable(Interp* interp, std::string_view name, VariableSlot* slot)
 {
-    if (interp->frame && slot->stamp == interp->frame->variables.stamp()
+    if (slot && interp->frame && slot->stamp == interp->frame->variables.stamp()
         && !(name.size() >= 2 && name[0] == ':' && name[1] == ':'))
         return slot->var;
-    return lookup_variable(interp, name, slot);
-}
-
-// The text a plain read of `var` substitutes; false for a typed variable (a dictionary, a
-// struct or a field), whose text its own reader makes.
-inline bool plain_text(Interp* interp, Var* var, std::string_view& text)
-{
-    Var* target = var->parent ? resolve_link(var) : var;
-    if (target->type == VarDictionary || target->type == VarField || target->type == VarStruct)
-        return false;
-    text = var->parent ? var_value(interp, var) : std::string_view(var->value);
-    return true;
+    return find_variable(interp, name, slot);
 }
 
 // Sets `p` to the state the parser was in at `token` over `text` (a copy of the script's text).

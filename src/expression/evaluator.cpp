@@ -27,6 +27,14 @@ bool evaluate_at_depth(Interp* interp, const Groups& groups, size_t begin, size_
 
 namespace expression_detail {
 
+long parenthesis_excess(std::string_view text)
+{
+    long excess = 0;
+    for (char c : text)
+        excess += (c == '(') - (c == ')');
+    return excess;
+}
+
 OperandForm operand_form(std::string_view text, std::string_view& name)
 {
     if (text.empty())
@@ -68,12 +76,9 @@ bool operand_word(Interp* interp, std::string_view text, std::string& scratch, s
     if (form == OperandForm::Other || !interp->frame)
         return false;
     Var* var = kestaGetVar(interp, name);
-    if (!var)
+    std::string_view value;
+    if (!var || !plain_value(interp, var, value))
         return false;
-    Var* target = resolve_link(var);
-    if (target->type == VarDictionary || target->type == VarField || target->type == VarStruct)
-        return false;
-    std::string_view value = var_value(interp, var);
     if (form == OperandForm::Variable) {
         word = value;
         return true;
@@ -348,17 +353,10 @@ int expression_evaluate(Interp* interp, std::string_view text, std::string& out)
     std::string_view ready = copied ? std::string_view(prepared) : text;
     if (const ExpressionPlan* plan = expression_plan(ready); plan && run_expression_plan(interp, *plan, out))
         return interp->expression_error;
-    long opening = 0;
-    long closing = 0;
-    for (char c : ready) {
-        opening += c == '(';
-        closing += c == ')';
-    }
-    if (opening != closing) {
+    if (long excess = parenthesis_excess(ready); excess != 0) {
         if (process().debug || process().options.verbose)
             console_printf("expr: bracket mismatch: '%s' - %i too many %s", std::string(ready).c_str(),
-                static_cast<int>(opening > closing ? opening - closing : closing - opening),
-                opening > closing ? "(\n" : ")\n");
+                static_cast<int>(excess > 0 ? excess : -excess), excess > 0 ? "(\n" : ")\n");
         interp->expression_error = 1;
         return Error;
     }

@@ -77,6 +77,8 @@ inline bool is_word_special(char c)
 // plain variable's value ("$name"), that value after a '-' ("-$name"), or something only the
 // parser can tell (anything else: an element, an empty or spaced text).
 enum class OperandForm { Plain, Variable, NegativeVariable, Other };
+// '(' less ')' over the text: the entry refuses a text where it is not 0.
+long parenthesis_excess(std::string_view text);
 OperandForm operand_form(std::string_view text, std::string_view& name);
 
 // A function call's argument list, found from the position just after the function's name.

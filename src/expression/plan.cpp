@@ -215,13 +215,7 @@ struct Recording {
 
 std::shared_ptr<const ExpressionPlan> record_plan(std::string_view text)
 {
-    long opening = 0;
-    long closing = 0;
-    for (char c : text) {
-        opening += c == '(';
-        closing += c == ')';
-    }
-    if (opening != closing || text.empty())
+    if (parenthesis_excess(text) != 0 || text.empty())
         return nullptr;
     auto plan = std::make_shared<ExpressionPlan>();
     bool failed = false;
@@ -269,26 +263,25 @@ struct Value {
     {
         word = nullptr;
         checked = true;
-        if (storage.plain) {
-            text = {};
-        } else {
-            storage.text.data[storage.text.length] = '\0';
-            text = storage.text.view();
-        }
+        text = storage.plain ? std::string_view() : storage.write();
     }
     // The text as the evaluator's stack would hold it.
     std::string_view raw()
     {
         if (word)
             return word->text;
-        if (text.empty() && storage.plain) {
-            std::string_view written = storage.write();
-            storage.text.data[written.size()] = '\0';
-            text = storage.text.view();
-        }
+        if (text.empty() && storage.plain)
+            text = storage.write();
         return text;
     }
 };
+
+// The value of the plain variable a "$name" or "-$name" word names; false when there is none.
+bool variable_value(Interp* interp, const PlanNode& word, std::string_view& value)
+{
+    Var* var = lookup_variable(interp, word.name, &word.slot);
+    return var && plain_value(interp, var, value);
+}
 
 // The operand an operator's command would read for `v`; false when the evaluator would take
 // another path (a missing or typed variable, a value that is no plain word).
@@ -318,13 +311,9 @@ bool resolve(Interp* interp, Value& v, ArithOperand& operand)
         operand.reading = node.reading;
         return true;
     }
-    Var* var = lookup_variable(interp, node.name, &node.slot);
-    if (!var)
+    std::string_view value;
+    if (!variable_value(interp, node, value))
         return false;
-    int type = resolve_link(var)->type;
-    if (type == VarDictionary || type == VarField || type == VarStruct)
-        return false;
-    std::string_view value = var_value(interp, var);
     if (node.form == OperandForm::Variable) {
         read_operand(operand, value.data());
         return true;
@@ -350,14 +339,11 @@ bool end_level(Interp* interp, Value& v)
         return v.checked || raw.empty() || raw[0] != '$'; // a value "$name" would be substituted again
     if (v.word->form == OperandForm::Plain)
         return true;
-    Var* var = lookup_variable(interp, v.word->name, &v.word->slot);
-    if (!var)
-        return false;
-    int type = resolve_link(var)->type;
-    if (type == VarDictionary || type == VarField || type == VarStruct)
+    std::string_view value;
+    if (!variable_value(interp, *v.word, value))
         return false;
     v.word = nullptr;
-    v.text = var_value(interp, var);
+    v.text = value;
     v.storage.plain = false;
     v.storage.text.has_reading = false;
     v.checked = false;
