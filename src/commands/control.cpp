@@ -70,7 +70,10 @@ namespace {
         int run(Interp* interp)
         {
             if (!m_ready) {
-                m_script = cached_script(m_text);
+                if (const std::shared_ptr<const ParsedScript>* kept = word_script(interp, m_text))
+                    m_script = *kept;
+                else
+                    m_script = cached_script(m_text);
                 if (!m_script)
                     m_script = owned_script(m_text);
                 m_ready = true;
@@ -139,7 +142,7 @@ namespace {
     {
         truth = false;
         if (!expression_mode()) {
-            int code = hadroEval(interp, word);
+            int code = eval_word(interp, word);
             if (code != Ok)
                 return code;
             truth = float_true(interp->result);
@@ -174,7 +177,7 @@ namespace {
     {
         truth = false;
         if (!expression_mode()) {
-            int code = hadroEval(interp, word);
+            int code = eval_word(interp, word);
             if (code != Ok)
                 return code;
             truth = float_true(interp->result);
@@ -196,7 +199,7 @@ namespace {
         if (int code = if_first_condition(interp, argv[1], truth); code != Ok)
             return code;
         if (truth)
-            return hadroEval(interp, argv[2]);
+            return eval_word(interp, argv[2]);
         if (argc < 5)
             return Ok; // the result stays as the condition left it
         int end = argc;
@@ -217,10 +220,10 @@ namespace {
             if (int code = if_elseif_condition(interp, argv[i + 1], truth); code != Ok)
                 return code;
             if (truth)
-                return hadroEval(interp, argv[i + 2]);
+                return eval_word(interp, argv[i + 2]);
         }
         if (else_body)
-            return hadroEval(interp, else_body);
+            return eval_word(interp, else_body);
         return Ok;
     }
 
@@ -242,10 +245,10 @@ namespace {
             return Ok;
         }
         if (float_true(c.value))
-            return hadroEval(interp, argv[2]);
+            return eval_word(interp, argv[2]);
         if (argc >= 5)
-            return hadroEval(interp, std::string_view(argv[3]) == ":" ? argv[4] : argv[3]);
-        return hadroEval(interp, argv[3]);
+            return eval_word(interp, std::string_view(argv[3]) == ":" ? argv[4] : argv[3]);
+        return eval_word(interp, argv[3]);
     }
 
     // ---------------------------------------------------------------------------------------------
@@ -420,7 +423,7 @@ namespace {
             if (!matched)
                 continue;
             interp->result.clear();
-            int code = body == "{}" ? Ok : hadroEval(interp, body);
+            int code = body == "{}" ? Ok : eval_word(interp, body);
             // A failure keeps its own result: the string must not hide an error's message.
             bool failed = code == Error || code == Stop || code == Exit;
             if (!failed && (interp->result.empty() || interp->expression_error))

@@ -20,31 +20,65 @@ namespace kesta {
 namespace {
 
 // Per-depth scratch: the words of the command being built. Kept between evaluations so a
-// loop body does not reallocate its word strings on every pass.
+// loop body does not reallocate its word strings on every pass. A word is either built in its
+// string or, when a kept script holds it ready, pointed at (`argv` then holds it already).
 struct WordList {
     std::vector<std::string> words;
-    std::vector<char*> argv;
+    std::vector<char*> argv; // a ready word's text; null while the word is built in `words`
     size_t count = 0;
+    bool name_ready = false;
+    std::string_view ready_name; // the first word, when it is ready
 
     std::string& add()
     {
-        if (count == words.size())
-            words.emplace_back();
+        if (count == words.size()) [[unlikely]]
+            grow();
+        argv[count] = nullptr;
+        if (count == 0)
+            name_ready = false;
         // The word is found before it is cleared: the byte the clear stores could be anything,
         // so the vector would be read again after it.
         std::string& word = words[count++];
         word.clear();
         return word;
     }
+    void add_ready(const char* text, size_t length)
+    {
+        if (count == words.size()) [[unlikely]]
+            grow();
+        if (count == 0) {
+            name_ready = true;
+            ready_name = std::string_view(text, length);
+        }
+        argv[count++] = const_cast<char*>(text); // handlers read their words and never write them
+    }
     std::string& last() { return count ? words[count - 1] : add(); }
+    std::string_view name() const { return name_ready ? ready_name : std::string_view(words[0]); }
     char** build_argv()
     {
-        if (argv.size() < count + 1) // only grows: a shorter command leaves the rest unused
-            argv.resize(count + 1);
         for (size_t i = 0; i < count; ++i)
-            argv[i] = words[i].data();
+            if (!argv[i])
+                argv[i] = words[i].data();
         argv[count] = nullptr;
         return argv.data();
+    }
+    // The ready words become built ones (for the callers that change words in place).
+    void copy_ready()
+    {
+        for (size_t i = 0; i < count; ++i) {
+            if (argv[i]) {
+                words[i].assign(argv[i]);
+                argv[i] = nullptr;
+            }
+        }
+        name_ready = false;
+    }
+
+private:
+    void grow()
+    {
+        words.emplace_back();
+        argv.resize(words.size() + 1);
     }
 };
 
@@ -457,6 +491,25 @@ int hadroEval(Interp* interp, std::string_view text, int substitute_only, int ke
     return guarded_evaluate(interp, text, substitute_only, keep_variables, nullptr);
 }
 
+const std::shared_ptr<const ParsedScript>* word_script(Interp* interp, std::string_view word)
+{
+    const LiteralWord* literal = literal_word(interp, word.data());
+    if (!literal || literal->length != word.size())
+        return nullptr;
+    if (!literal->script_made) {
+        literal->script = owned_script(word);
+        literal->script_made = true;
+    }
+    return literal->script ? &literal->script : nullptr;
+}
+
+int eval_word(Interp* interp, std::string_view word)
+{
+    if (const std::shared_ptr<const ParsedScript>* script = word_script(interp, word))
+        return eval_parsed(interp, word, **script);
+    return hadroEval(interp, word);
+}
+
 namespace {
 // The outermost evaluation guards the rest: an exception (allocation failure or a C++
 // exception from a handler) is reported once, the nesting state reset, and passed on.
@@ -469,6 +522,7 @@ void exception_reported(Interp* interp)
     ps.depth = 0;
     ps.stack_trace.clear();
     interp->frame = interp->global_frame.get();
+    interp->words_script = nullptr;
 }
 
 int run_words(Interp* interp, std::initializer_list<std::string_view> words)
@@ -485,7 +539,7 @@ int run_words(Interp* interp, std::initializer_list<std::string_view> words)
     for (std::string_view word : words)
         w.add().assign(word);
     bool proceed = false;
-    int code = run_command(interp, static_cast<int>(w.count), w.build_argv(), w.words[0], proceed, nullptr);
+    int code = run_command(interp, static_cast<int>(w.count), w.build_argv(), w.name(), proceed, nullptr);
     w.count = 0;
     return code;
 }
@@ -613,6 +667,7 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
             if (w.count == 0)
                 continue;
             if (substitute_only) {
+                w.copy_ready();
                 for (size_t i = 1; i < w.count; ++i)
                     unescape_in_place(w.words[i]);
                 std::string joined = join_words(static_cast<int>(w.count), w.build_argv());
@@ -622,7 +677,10 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
             }
             bool proceed = false;
             CommandSlot* slot = step->slot == ScriptStep::kNoSlot ? nullptr : &script->commands[step->slot];
-            last_code = run_command(interp, static_cast<int>(w.count), w.build_argv(), w.words[0], proceed, slot);
+            const ParsedScript* outer_script = interp->words_script;
+            interp->words_script = script;
+            last_code = run_command(interp, static_cast<int>(w.count), w.build_argv(), w.name(), proceed, slot);
+            interp->words_script = outer_script;
             w.count = 0;
             if (!proceed)
                 return last_code;
@@ -630,6 +688,10 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
         }
         default:
             break;
+        }
+        if (step->literal) {
+            w.add_ready(script->literals.data() + step->token, static_cast<size_t>(step->length));
+            continue;
         }
 
         bool expanding = step->expanding;

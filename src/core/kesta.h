@@ -29,6 +29,7 @@ enum Code : int {
 };
 
 struct Interp;
+struct ParsedScript;
 using CommandHandler = int (*)(Interp* interp, int argc, char** argv, void* data);
 
 // One entry of a command family's registration table.
@@ -205,6 +206,8 @@ struct Interp {
     int last_substitution_code = 0;
     int one_command_mode = 0;
     int expression_error = 0; // the status the expression entry left: 0 ok, else failed
+    // The kept script whose command is running: a handler's literal words point into it.
+    const ParsedScript* words_script = nullptr;
 };
 
 // Option settings and other process-wide state (one thread, so no locks).
@@ -294,6 +297,9 @@ int wrong_args(Interp* interp, int argc, char** argv);
 // Evaluation
 
 int hadroEval(Interp* interp, std::string_view text, int substitute_only = 0, int keep_variables = 0);
+// Evaluates one of the running command's words as hadroEval does; a word written literally in a
+// kept script runs from steps kept with it.
+int eval_word(Interp* interp, std::string_view word);
 // Runs one command made of ready words, as hadroEval runs a one-command text whose words
 // substitute to exactly these (nothing in them is substituted again).
 int eval_words(Interp* interp, std::initializer_list<std::string_view> words);

@@ -47,11 +47,40 @@ ScriptToken snapshot(const Parser& p, const char* base)
     return token;
 }
 
+// Copies out the words that are one Text token each, so that commands get them in place.
+void keep_literal_words(std::string_view text, ParsedScript& script)
+{
+    std::vector<ScriptStep>& steps = script.steps;
+    for (size_t i = 0; i + 1 < steps.size(); ++i) {
+        ScriptStep& step = steps[i];
+        const ScriptStep& next = steps[i + 1];
+        bool whole_word = next.starts_word || next.kind == StepKind::EndCommand || next.kind == StepKind::End
+            || next.kind == StepKind::Failed;
+        if (step.kind != StepKind::Text || !step.starts_word || step.expanding || !whole_word)
+            continue;
+        auto index = static_cast<std::uint32_t>(script.literal_words.size());
+        char header[sizeof index];
+        std::memcpy(header, &index, sizeof index);
+        script.literals.append(header, sizeof header);
+        LiteralWord record;
+        record.offset = static_cast<std::uint32_t>(script.literals.size());
+        record.length = static_cast<std::uint32_t>(step.length);
+        step.literal = 1;
+        step.token = record.offset;
+        script.literal_words.push_back(std::move(record));
+        script.literals.append(text.substr(static_cast<size_t>(step.start), static_cast<size_t>(step.length)));
+        script.literals.push_back('\0');
+    }
+}
+
 std::shared_ptr<ParsedScript> parse_script(std::string_view text)
 {
     auto script = std::make_shared<ParsedScript>();
     script->text.assign(text);
     compile_script(script->text, *script);
+    keep_literal_words(script->text, *script);
+    script->literals.shrink_to_fit();
+    script->literal_words.shrink_to_fit();
     script->brackets.resize(script->bracket_count);
     script->steps.shrink_to_fit();
     script->tokens.shrink_to_fit();
@@ -65,7 +94,8 @@ std::size_t footprint(const ParsedScript& script)
     return sizeof(ParsedScript) + script.text.capacity() + script.steps.capacity() * sizeof(ScriptStep)
         + script.tokens.capacity() * sizeof(ScriptToken) + script.commands.capacity() * sizeof(CommandSlot)
         + script.variables.capacity() * sizeof(VariableSlot)
-        + script.brackets.capacity() * sizeof(std::shared_ptr<const ParsedScript>) + 64;
+        + script.brackets.capacity() * sizeof(std::shared_ptr<const ParsedScript>) + script.literals.capacity()
+        + script.literal_words.capacity() * sizeof(LiteralWord) + 64;
 }
 
 class ScriptCache {
@@ -202,6 +232,8 @@ void compile_script(std::string_view text, ParsedScript& script)
     script.variables.clear();
     script.bracket_count = 0;
     script.brackets.clear();
+    script.literals.clear();
+    script.literal_words.clear();
     const char* base = text.data();
     Parser p;
     p.init(text);
@@ -308,6 +340,22 @@ std::shared_ptr<const ParsedScript> owned_script(std::string_view text)
     script->text.clear(); // the owner holds the text
     script->text.shrink_to_fit();
     return script;
+}
+
+const LiteralWord* literal_word(Interp* interp, const char* word)
+{
+    const ParsedScript* script = interp->words_script;
+    if (!script || script->literals.empty())
+        return nullptr;
+    const char* begin = script->literals.data();
+    if (word < begin + sizeof(std::uint32_t) || word >= begin + script->literals.size())
+        return nullptr;
+    std::uint32_t index;
+    std::memcpy(&index, word - sizeof index, sizeof index);
+    // A pointer into the middle of a word reads some other bytes as an index.
+    if (index >= script->literal_words.size() || begin + script->literal_words[index].offset != word)
+        return nullptr;
+    return &script->literal_words[index];
 }
 
 void restore_parser_state(Parser& p, const ParsedScript& script, const ScriptToken& token, const char* text)

@@ -54,9 +54,10 @@ struct ScriptStep {
     StepKind kind;
     std::uint8_t starts_word; // the token begins a new word
     std::uint8_t expanding; // the word is split into words ("{*}" before it)
+    std::uint8_t literal = 0; // Text in a kept script: the token is the whole word, kept ready
     std::int32_t start; // the token's text, as an offset and a length
     std::int32_t length;
-    std::uint32_t token = 0; // Variable, Failed: index into the parser states
+    std::uint32_t token = 0; // Variable, Failed: index into the parser states; literal Text: its offset in `literals`
     std::uint32_t slot = kNoSlot; // Variable, EndCommand: the lookup slot; Command: the nested script
     static constexpr std::uint32_t kNoSlot = UINT32_MAX;
 };
@@ -72,6 +73,16 @@ struct VariableSlot {
     Var* var = nullptr;
 };
 
+// What is kept with a literal word of a kept script, for the commands that take the word as a
+// script or a variable name (see literal_word).
+struct LiteralWord {
+    std::uint32_t offset = 0; // the word's text in `literals`
+    std::uint32_t length = 0;
+    mutable bool script_made = false;
+    mutable std::shared_ptr<const ParsedScript> script; // the word's own steps, made on first use
+    mutable VariableSlot variable;
+};
+
 struct ParsedScript {
     std::string text; // the key (empty for a script compiled only for one run)
     std::int32_t limit = 0; // where the parser stops: the text's first NUL, or its end
@@ -85,6 +96,10 @@ struct ParsedScript {
     // A kept script that is one arithmetic command tree computes it by a plan (made on its first run).
     mutable std::shared_ptr<const ArithPlan> plan;
     mutable bool plan_made = false;
+    // A kept script's words of one literal token, each NUL-terminated after the 4-byte index of
+    // its record: a command receives them as they stand, without a copy per run.
+    std::string literals;
+    std::vector<LiteralWord> literal_words;
     // Evaluations running it from find_cached_script's pointer: the cache keeps it alive for
     // them if it lets the entry go meanwhile.
     mutable std::uint32_t running = 0;
@@ -103,6 +118,12 @@ const ParsedScript* find_cached_script(std::string_view text);
 std::shared_ptr<const ParsedScript> owned_script(std::string_view text);
 // Evaluates `text` (as hadroEval does) with steps compiled from it.
 int eval_parsed(Interp* interp, std::string_view text, const ParsedScript& script);
+
+// The record kept with `word` when it is a literal word of the command now running (the
+// command's handler may ask about its own words at any time while it runs), else null.
+const LiteralWord* literal_word(Interp* interp, const char* word);
+// The steps kept with such a word (made on first use), or null for any other text.
+const std::shared_ptr<const ParsedScript>* word_script(Interp* interp, std::string_view word);
 
 // The lookup behind a plain "$name" step: through the step's slot while the frame's variable
 // table is the one the slot was filled from, else by name (the slot then keeps the answer).
