@@ -41,7 +41,7 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 
 
 void set_result_number(Interp* interp, const NumberText& text)
 {
-    interp->result.assign(text.data, text.length);
+    set_result(interp, text.view());
 }
 
 uint64_t wrap_add(int64_t a, int64_t b) { return static_cast<uint64_t>(a) + static_cast<uint64_t>(b); }
@@ -229,7 +229,7 @@ int kestaCommandIncrement(Interp* interp, int argc, char** argv, void*)
     auto apply = [&](int64_t value) { return up ? wrap_add(value, step) : wrap_sub(value, step); };
 
     std::string_view var_name = argv[1];
-    if (Var* var = kestaGetVar(interp, var_name)) {
+    if (Var* var = word_variable(interp, var_name)) {
         std::string_view current = var_value(interp, var);
         PrefixedInteger read;
         if (!read_plain_decimal(current.data(), read.value)) { // a plain decimal reads the same either way

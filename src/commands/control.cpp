@@ -262,15 +262,24 @@ namespace {
         bool eval_patterns = false;
     };
 
-    // The string switched on, with its number readings taken once for all the patterns.
+    // The string switched on, with its number readings taken once for all the patterns. A plain
+    // decimal (the usual case) is read once; its float reading is the integer itself while that
+    // is exact.
     struct SwitchSubject {
         explicit SwitchSubject(std::string_view t)
             : text(t)
-            , is_float(is_float_literal(t))
-            , is_integer(is_integer_text(t))
-            , real(atof_rules(t))
-            , integer(is_integer ? atol64(t) : 0)
         {
+            constexpr std::int64_t kExactInDouble = std::int64_t { 1 } << 53;
+            if (read_plain_decimal(t, integer) && integer > -kExactInDouble && integer < kExactInDouble) {
+                is_float = false;
+                is_integer = true;
+                real = static_cast<double>(integer);
+                return;
+            }
+            is_float = is_float_literal(t);
+            is_integer = is_integer_text(t);
+            real = atof_rules(t);
+            integer = is_integer ? atol64(t) : 0;
         }
         std::string_view text;
         bool is_float;
@@ -280,15 +289,23 @@ namespace {
     };
 
     // A pattern matches a number of the same value first (1.0 matches 1, 007 matches 7), then
-    // by text.
+    // by text. A plain decimal pattern is no float literal, and reads as its integer.
     bool switch_matches(Interp* interp, const SwitchOptions& o, std::string_view value, const SwitchSubject& subject)
     {
         if (value.empty() || interp->expression_error)
             return false;
-        if ((subject.is_float || is_float_literal(value)) && atof_rules(value) == subject.real)
-            return true;
-        if (subject.is_integer && is_integer_text(value) && atol64(value) == subject.integer)
-            return true;
+        std::int64_t plain = 0;
+        if (read_plain_decimal(value, plain)) {
+            if (subject.is_float && atof_rules(value) == subject.real)
+                return true;
+            if (subject.is_integer && plain == subject.integer)
+                return true;
+        } else {
+            if ((subject.is_float || is_float_literal(value)) && atof_rules(value) == subject.real)
+                return true;
+            if (subject.is_integer && is_integer_text(value) && atol64(value) == subject.integer)
+                return true;
+        }
         if (o.mode == MatchMode::Exact)
             return o.nocase ? iequals(value, subject.text) : value == subject.text;
         return wildcard_match(subject.text, value, o.nocase);
@@ -382,7 +399,12 @@ namespace {
 
         // A whole word of the command, so NUL-terminated; the words stay put while this runs.
         const SwitchSubject subject(operands[0]);
-        set_var(interp, "this", subject.text);
+        // "this" holds the string; the lookup is kept while the frame's variables stay the same.
+        static VariableSlot this_slot;
+        if (Var* var = interp->frame ? lookup_variable(interp, "this", &this_slot) : nullptr)
+            assign_var(interp, var, "this", subject.text);
+        else
+            set_var(interp, "this", subject.text);
         // A flag left by an earlier, unrelated expression must not make every pattern fail here.
         interp->expression_error = 0;
 

@@ -464,6 +464,7 @@ int run_command(Interp* interp, int argc, char** argv, std::string_view name, bo
 namespace {
 int evaluate(Interp* interp, std::string_view text, int substitute_only, int keep_variables,
              const ParsedScript* known);
+bool run_script_plan(Interp* interp, std::string_view text, const ParsedScript& script);
 int guarded_evaluate(Interp* interp, std::string_view text, int substitute_only, int keep_variables,
                      const ParsedScript* known);
 } // namespace
@@ -480,6 +481,16 @@ Var* find_variable(Interp* interp, std::string_view name, VariableSlot* slot)
     if (var)
         *slot = VariableSlot { stamp, var };
     return var;
+}
+
+Var* word_variable(Interp* interp, std::string_view name)
+{
+    if (interp->frame) {
+        const LiteralWord* literal = literal_word(interp, name.data());
+        if (literal && literal->length == name.size())
+            return lookup_variable(interp, name, &literal->variable);
+    }
+    return kestaGetVar(interp, name);
 }
 
 int hadroEval(Interp* interp, std::string_view text, int substitute_only, int keep_variables)
@@ -561,8 +572,11 @@ int eval_parsed(Interp* interp, std::string_view text, const ParsedScript& scrip
 {
     if (text.empty())
         return Ok;
-    if (process().eval_depth > 0)
+    if (process().eval_depth > 0) {
+        if ((!script.plan_made || script.plan) && run_script_plan(interp, text, script))
+            return Ok; // an arithmetic script, computed without an evaluation
         return evaluate(interp, text, 0, 0, &script);
+    }
     return guarded_evaluate(interp, text, 0, 0, &script);
 }
 

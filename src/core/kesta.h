@@ -320,6 +320,9 @@ bool is_plain_decimal(std::string_view text);
 // A new, empty variable record (records are recycled between procedure calls).
 std::shared_ptr<Var> make_var();
 Var* kestaGetVar(Interp* interp, std::string_view name, int level = -1);
+// kestaGetVar for a name that is one of the running command's words: a literal word of a kept
+// script keeps its lookup.
+Var* word_variable(Interp* interp, std::string_view name);
 Var* kestaGetVarGlob(Interp* interp, std::string_view pattern, bool nocase, int level = -1);
 int set_var(Interp* interp, std::string_view name, std::string_view value, int level = -1);
 // The store set_var makes once it has found `var` under `name` (reports use the name).

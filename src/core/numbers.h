@@ -65,6 +65,26 @@ inline bool read_plain_decimal(const char* text, std::int64_t& value)
     value = negative ? -static_cast<std::int64_t>(n) : static_cast<std::int64_t>(n);
     return true;
 }
+// The same for a text of known length (NUL-terminated or not).
+inline bool read_plain_decimal(std::string_view text, std::int64_t& value)
+{
+    const char* p = text.data();
+    const char* end = p + text.size();
+    bool negative = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+'))
+        ++p;
+    if (p == end || end - p > 18)
+        return false;
+    std::uint64_t n = 0;
+    for (; p != end; ++p) {
+        auto digit = static_cast<unsigned>(*p - '0');
+        if (digit >= 10)
+            return false;
+        n = n * 10 + digit;
+    }
+    value = negative ? -static_cast<std::int64_t>(n) : static_cast<std::int64_t>(n);
+    return true;
+}
 // starts_float_literal and atof_rules at once, on a NUL-terminated text: true with the value
 // when the text is a float literal.
 bool read_float_literal(const char* text, double& value);

@@ -447,7 +447,7 @@ int get_set_var(Interp* interp, std::string_view name, const std::string_view* v
         return Ok;
     }
 
-    Var* var = kestaGetVar(interp, name);
+    Var* var = word_variable(interp, name);
     if (!value) {
         if (!var) {
             interp->result.clear();

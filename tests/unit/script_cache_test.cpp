@@ -51,6 +51,12 @@ TEST(ScriptCache, SameOutcomeWithAndWithoutTheCache)
         "nosuch 1 2",
         "emit a;;; \n\n # comment\n emit b",
         "set",
+        // Words kept ready in a script: as variable names after the variable is gone and back,
+        // through links and "::", and as bodies that change the variables they read.
+        "proc p {} {set x 1; incr x; unset x; set x 5; incr x; emit $x; upvar g y; set y 3; incr y; incr ::g; emit $y}; "
+        "set g 0; p; p; emit $g",
+        "proc q {} {set n 0; foreach k {1 2 3} {if {< $n 2} {incr n} else {unset n; set n 10}}; emit $n}; q; q",
+        "set s 2; switch $s 1 {emit one} 2 {emit two; set s 1} default {emit other}; emit $this",
     };
     for (const char* script : scripts) {
         ::testing::internal::CaptureStdout(); // the arity report prints its table
@@ -179,6 +185,33 @@ TEST(ScriptCache, ScriptLetGoWhileItRunsFinishes)
         EXPECT_EQ(t.joined(), "a,1|b,1,2|c,3") << run;
     }
     EXPECT_LE(script_cache_stats().scripts, 2048u);
+}
+
+// A command's words that a kept script holds ready are known as such (whole words only, and
+// only to the command they were given to).
+TEST(ScriptCache, ReadyWordsAreKnownToTheirCommand)
+{
+    set_script_cache(true);
+    TestInterp t;
+    register_command(&t.interp, "probe", [](Interp* interp, int argc, char** argv, void* data) {
+        std::string marks;
+        for (int i = 1; i < argc; ++i) {
+            marks += literal_word(interp, argv[i]) ? 'L' : '-';
+            if (argv[i][0] && literal_word(interp, argv[i] + 1))
+                marks += '!'; // the middle of a word must never pass
+        }
+        static_cast<TestInterp*>(data)->emitted.push_back(marks);
+        return static_cast<int>(Ok);
+    }, &t);
+    const std::string script = "set v 1; probe abc {x y} $v [set v] \"q\" a$v {}; emit [probe abc]";
+    std::vector<std::string> runs;
+    for (int run = 0; run < 3; ++run) {
+        t.emitted.clear();
+        ASSERT_EQ(t.eval(script), Ok);
+        runs.push_back(t.joined());
+    }
+    EXPECT_EQ(runs[0], "-------|-|"); // the first sight runs from the text
+    EXPECT_EQ(runs[2], "LL--L-L|L|"); // a quoted word without substitutions is ready too
 }
 
 TEST(ScriptCache, OffMeansNothingIsKept)
