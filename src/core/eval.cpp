@@ -392,33 +392,41 @@ int run_command(Interp* interp, int argc, char** argv, std::string_view name, bo
         return code;
     }
 
-    bool traced = interp->trace_flag && is_traced(interp, name);
+    // Tracing, stack traces, stepping and profiling are looked at only when one of them is on.
+    const bool hooks = interp->trace_flag || ps.options.stacktrace || ps.step_mode || ps.profiling;
+    bool traced = false;
+    bool tracing_stack = false;
     std::uint32_t counter_at_exec = interp->command_counter;
-    if (traced) {
-        std::string joined = join_words(argc, argv);
-        char head[64];
-        std::snprintf(head, sizeof head, "Exec %lu (%d)> '", static_cast<unsigned long>(interp->command_counter),
-                      interp->level);
-        trace_line(0x0B, std::string(head) + (joined.empty() ? "{}" : joined) + "'");
+    if (hooks) [[unlikely]] {
+        traced = interp->trace_flag && is_traced(interp, name);
+        if (traced) {
+            std::string joined = join_words(argc, argv);
+            char head[64];
+            std::snprintf(head, sizeof head, "Exec %lu (%d)> '", static_cast<unsigned long>(interp->command_counter),
+                          interp->level);
+            trace_line(0x0B, std::string(head) + (joined.empty() ? "{}" : joined) + "'");
+        }
     }
     ++interp->command_counter;
     interp->frame->argc = argc;
     interp->frame->argv = argv;
-    bool tracing_stack = ps.options.stacktrace != 0;
-    if (tracing_stack)
-        ps.stack_trace.push_back(stack_trace_entry(argc, argv));
-    if (ps.step_mode && ps.step_hook) {
-        int step = ps.step_hook(interp, argc, argv);
-        if (step != Ok) {
-            if (tracing_stack && !ps.stack_trace.empty())
-                ps.stack_trace.pop_back();
-            interp->frame = saved_frame;
-            return step;
+    if (hooks) [[unlikely]] {
+        tracing_stack = ps.options.stacktrace != 0;
+        if (tracing_stack)
+            ps.stack_trace.push_back(stack_trace_entry(argc, argv));
+        if (ps.step_mode && ps.step_hook) {
+            int step = ps.step_hook(interp, argc, argv);
+            if (step != Ok) {
+                if (tracing_stack && !ps.stack_trace.empty())
+                    ps.stack_trace.pop_back();
+                interp->frame = saved_frame;
+                return step;
+            }
         }
+        if (ps.profiling && ps.profile_begin)
+            ps.profile_begin(name);
     }
-    if (ps.profiling && ps.profile_begin)
-        ps.profile_begin(name);
-    if (name != "set")
+    if (interp->one_command_mode && name != "set")
         interp->one_command_mode = 0;
 
     // Keep the record alive even if the command removes itself.
@@ -431,18 +439,20 @@ int run_command(Interp* interp, int argc, char** argv, std::string_view name, bo
     int code = handler(interp, argc, argv, data);
     --ps.depth;
 
-    if (ps.profiling && ps.profile_end)
+    if (ps.profiling && ps.profile_end) [[unlikely]] // also when the command itself started profiling
         ps.profile_end(name);
     interp->frame = saved_frame;
-    if (tracing_stack && !ps.stack_trace.empty())
-        ps.stack_trace.pop_back();
-    if (traced) {
-        char head[64];
-        std::snprintf(head, sizeof head, "Retn %lu (%d)> '", static_cast<unsigned long>(counter_at_exec),
-                      interp->level);
-        trace_line(0x0D,
-                   std::string(head) + std::string(name) + "' -> '"
-                       + (interp->result.empty() ? std::string("{}") : interp->result) + "'");
+    if (hooks) [[unlikely]] {
+        if (tracing_stack && !ps.stack_trace.empty())
+            ps.stack_trace.pop_back();
+        if (traced) {
+            char head[64];
+            std::snprintf(head, sizeof head, "Retn %lu (%d)> '", static_cast<unsigned long>(counter_at_exec),
+                          interp->level);
+            trace_line(0x0D,
+                       std::string(head) + std::string(name) + "' -> '"
+                           + (interp->result.empty() ? std::string("{}") : interp->result) + "'");
+        }
     }
 
     if (code == Ok) {

@@ -342,22 +342,6 @@ std::shared_ptr<const ParsedScript> owned_script(std::string_view text)
     return script;
 }
 
-const LiteralWord* literal_word(Interp* interp, const char* word)
-{
-    const ParsedScript* script = interp->words_script;
-    if (!script || script->literals.empty())
-        return nullptr;
-    const char* begin = script->literals.data();
-    if (word < begin + sizeof(std::uint32_t) || word >= begin + script->literals.size())
-        return nullptr;
-    std::uint32_t index;
-    std::memcpy(&index, word - sizeof index, sizeof index);
-    // A pointer into the middle of a word reads some other bytes as an index.
-    if (index >= script->literal_words.size() || begin + script->literal_words[index].offset != word)
-        return nullptr;
-    return &script->literal_words[index];
-}
-
 void restore_parser_state(Parser& p, const ParsedScript& script, const ScriptToken& token, const char* text)
 {
     p.text = text;

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -121,7 +122,24 @@ int eval_parsed(Interp* interp, std::string_view text, const ParsedScript& scrip
 
 // The record kept with `word` when it is a literal word of the command now running (the
 // command's handler may ask about its own words at any time while it runs), else null.
-const LiteralWord* literal_word(Interp* interp, const char* word);
+inline const LiteralWord* literal_word(Interp* interp, const char* word)
+{
+    const ParsedScript* script = interp->words_script;
+    if (!script)
+        return nullptr;
+    const char* begin = script->literals.data();
+    // Every word has its 4-byte index before it, so a word starts past the first 4 bytes.
+    auto at = reinterpret_cast<std::uintptr_t>(word);
+    auto first = reinterpret_cast<std::uintptr_t>(begin);
+    if (at < first + sizeof(std::uint32_t) || at >= first + script->literals.size())
+        return nullptr;
+    std::uint32_t index;
+    std::memcpy(&index, word - sizeof index, sizeof index);
+    // A pointer into the middle of a word reads some other bytes as an index.
+    if (index >= script->literal_words.size() || begin + script->literal_words[index].offset != word)
+        return nullptr;
+    return &script->literal_words[index];
+}
 // The steps kept with such a word (made on first use), or null for any other text.
 const std::shared_ptr<const ParsedScript>* word_script(Interp* interp, std::string_view word);
 
