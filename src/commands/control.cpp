@@ -384,7 +384,7 @@ namespace {
                 return wrong_args(interp, argc, argv);
             pair_words = operands.size() - 1;
         } else if (operands.size() == 2) {
-            listed = cached_split_list(operands[1]);
+            listed = word_list(interp, operands[1]);
             if (listed->size() % 2 != 0)
                 return report_error(interp, "%s: Error: Odd number of switch argument pairs (%li)\n", argv[0],
                     static_cast<long>(listed->size()));
@@ -445,7 +445,9 @@ namespace {
             if (!matched)
                 continue;
             interp->result.clear();
-            int code = body == "{}" ? Ok : eval_word(interp, body);
+            int code = Ok;
+            if (body != "{}")
+                code = listed ? eval_word_element(interp, operands[1], i + 1) : eval_word(interp, body);
             // A failure keeps its own result: the string must not hide an error's message.
             bool failed = code == Error || code == Stop || code == Exit;
             if (!failed && (interp->result.empty() || interp->expression_error))

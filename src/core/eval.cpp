@@ -3,6 +3,7 @@
 
 #include "core/kesta.h"
 #include "core/arith_plan.h"
+#include "core/list_cache.h"
 #include "core/lists.h"
 #include "core/numbers.h"
 #include "core/parser.h"
@@ -522,6 +523,35 @@ const std::shared_ptr<const ParsedScript>* word_script(Interp* interp, std::stri
         literal->script_made = true;
     }
     return literal->script ? &literal->script : nullptr;
+}
+
+std::shared_ptr<const ListElements> word_list(Interp* interp, std::string_view word)
+{
+    const LiteralWord* literal = literal_word(interp, word.data());
+    if (!literal || literal->length != word.size())
+        return cached_split_list(word);
+    if (!literal->list) {
+        auto elements = std::make_shared<ListElements>();
+        split_list(word, *elements);
+        literal->list = std::move(elements);
+        literal->element_scripts.resize(literal->list->size());
+    }
+    return literal->list;
+}
+
+int eval_word_element(Interp* interp, std::string_view word, size_t index)
+{
+    const LiteralWord* literal = literal_word(interp, word.data());
+    if (literal && literal->length == word.size() && literal->list && index < literal->list->size()) {
+        const std::string& element = (*literal->list)[index];
+        std::shared_ptr<const ParsedScript>& script = literal->element_scripts[index];
+        if (!script)
+            script = owned_script(element);
+        if (script)
+            return eval_parsed(interp, element, *script);
+        return hadroEval(interp, element);
+    }
+    return hadroEval(interp, (*word_list(interp, word))[index]);
 }
 
 int eval_word(Interp* interp, std::string_view word)

@@ -7,6 +7,7 @@
 // its second use: a script run once costs nothing.
 
 #include "core/kesta.h"
+#include "core/list_cache.h"
 #include "core/parser.h"
 
 #include <cstddef>
@@ -82,6 +83,9 @@ struct LiteralWord {
     mutable bool script_made = false;
     mutable std::shared_ptr<const ParsedScript> script; // the word's own steps, made on first use
     mutable VariableSlot variable;
+    // The word as a list (split on first use), and its elements' steps as scripts.
+    mutable std::shared_ptr<const ListElements> list;
+    mutable std::vector<std::shared_ptr<const ParsedScript>> element_scripts;
 };
 
 struct ParsedScript {
@@ -142,6 +146,12 @@ inline const LiteralWord* literal_word(Interp* interp, const char* word)
 }
 // The steps kept with such a word (made on first use), or null for any other text.
 const std::shared_ptr<const ParsedScript>* word_script(Interp* interp, std::string_view word);
+// The elements of such a word as a list, split once and kept with it; for any other text, as
+// cached_split_list gives them.
+std::shared_ptr<const ListElements> word_list(Interp* interp, std::string_view word);
+// Evaluates element `index` of word_list(word) as hadroEval does; an element of a ready word
+// runs from steps kept with the word.
+int eval_word_element(Interp* interp, std::string_view word, size_t index);
 
 // The lookup behind a plain "$name" step: through the step's slot while the frame's variable
 // table is the one the slot was filled from, else by name (the slot then keeps the answer).
