@@ -230,9 +230,10 @@ int kestaCommandIncrement(Interp* interp, int argc, char** argv, void*)
 
     std::string_view var_name = argv[1];
     if (Var* var = word_variable(interp, var_name)) {
-        std::string_view current = var_value(interp, var);
+        std::string_view current = var->parent ? var_value(interp, var) : std::string_view(var->value);
         PrefixedInteger read;
-        if (!read_plain_decimal(current.data(), read.value)) { // a plain decimal reads the same either way
+        bool plain = var->parent ? read_plain_decimal(current.data(), read.value) : read_plain_string(var->value, read.value);
+        if (!plain) { // a plain decimal reads the same either way
             read = read_prefixed(current);
             if (!read.ok) {
                 std::string copy(current);
@@ -240,10 +241,12 @@ int kestaCommandIncrement(Interp* interp, int argc, char** argv, void*)
             }
         }
         uint64_t value = apply(read.value);
-        NumberText text = is_unsigned ? format_uint(value) : format_int(static_cast<int64_t>(value));
-        if (assign_var(interp, var, var_name, text.view()) != 0)
+        char digits[24];
+        size_t length = is_unsigned ? write_uint(digits, value) : write_int(digits, static_cast<int64_t>(value));
+        std::string_view text(digits, length);
+        if (assign_var(interp, var, var_name, text) != 0)
             return Error;
-        set_result_number(interp, text);
+        set_result(interp, text);
         return Ok;
     }
 

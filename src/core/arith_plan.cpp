@@ -199,6 +199,12 @@ bool run_arith_plan(Interp* interp, const ArithPlan& plan)
         }
         case PlanNode::Kind::Variable: {
             Var* var = lookup_variable(interp, node.text, &node.slot);
+            if (var && !var->parent) { // the usual case of plain_value: the variable's own text
+                if (var->type == VarDictionary || var->type == VarField || var->type == VarStruct)
+                    return false;
+                read_operand(stack[height++].operand, var->value);
+                break;
+            }
             std::string_view text;
             if (!var || !plain_value(interp, var, text))
                 return false;

@@ -8,6 +8,7 @@
 #include "core/numbers.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace kesta {
@@ -42,6 +43,13 @@ inline void read_operand(ArithOperand& operand, const char* text)
     operand.text = text;
     operand.has_reading = false;
     operand.plain = read_plain_decimal(text, operand.value);
+}
+// The same for a variable's own value.
+inline void read_operand(ArithOperand& operand, const std::string& text)
+{
+    operand.text = text.c_str();
+    operand.has_reading = false;
+    operand.plain = read_plain_string(text, operand.value);
 }
 // A computed number's text as an operand: its reading comes along.
 inline void read_operand(ArithOperand& operand, const NumberText& number)

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <cstring>
 #include <string_view>
 
 namespace kesta {
@@ -63,6 +65,32 @@ inline bool read_plain_decimal(const char* text, std::int64_t& value)
     if (*p != '\0' || p == digits || p - digits > 18)
         return false;
     value = negative ? -static_cast<std::int64_t>(n) : static_cast<std::int64_t>(n);
+    return true;
+}
+// The same answer as read_plain_decimal(text.c_str()), for a std::string: its storage always
+// holds 16 bytes from its start (the in-place buffer, or a heap block for more than 15), so a
+// text of up to 8 digits is checked and read eight bytes at a time.
+inline bool read_plain_string(const std::string& text, std::int64_t& value)
+{
+    size_t size = text.size();
+    if (size == 0 || size > 8)
+        return read_plain_decimal(text.c_str(), value);
+    std::uint64_t chunk;
+    std::memcpy(&chunk, text.data(), sizeof chunk);
+    // The text's bytes move up and '0's fill in before them: the first character ends up as the
+    // highest of eight digits, and the bytes past the text are shifted out unread.
+    if (size < 8)
+        chunk = (chunk << (8 * (8 - size))) | (0x3030303030303030ULL >> (8 * size));
+    // Every byte a digit: its high half is 3, and adding 6 keeps it 3.
+    if ((chunk & 0xF0F0F0F0F0F0F0F0ULL) != 0x3030303030303030ULL
+        || ((chunk + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) != 0x3030303030303030ULL)
+        return read_plain_decimal(text.c_str(), value); // a sign, or no plain decimal
+    // Pairs, then fours, then all eight digits combined (the first byte holds the first digit).
+    chunk -= 0x3030303030303030ULL;
+    chunk = (chunk * 10 + (chunk >> 8)) & 0x00FF00FF00FF00FFULL;
+    chunk = (chunk * 100 + (chunk >> 16)) & 0x0000FFFF0000FFFFULL;
+    chunk = (chunk * 10000 + (chunk >> 32)) & 0xFFFFFFFFULL;
+    value = static_cast<std::int64_t>(chunk);
     return true;
 }
 // The same for a text of known length (NUL-terminated or not).

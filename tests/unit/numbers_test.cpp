@@ -157,6 +157,37 @@ TEST(NumberRules, PlainDecimal)
     }
 }
 
+// The std::string reader reads eight bytes at once; it must answer as the NUL-terminated one,
+// for texts in place and on the heap, with every byte around the digit range and inner NULs.
+TEST(NumberRules, PlainStringReaderAnswersAsTheTextReader)
+{
+    std::vector<std::string> texts = { "", "0", "7", "12345678", "99999999", "00000000", "123456789",
+        "-5", "+5", "-12345678", "12a", "1 ", " 1", ":", "/", "1:", "9/", "0x1", "1.5",
+        std::string("12\0" "3", 4), std::string("\0" "1", 2), std::string("1234567\0", 8) };
+    std::mt19937 random(7);
+    const char alphabet[] = "0123456789/:+- \x80\xff";
+    for (int i = 0; i < 20000; ++i) {
+        std::string text(random() % 11, '0');
+        for (char& c : text)
+            c = random() % 4 ? static_cast<char>('0' + random() % 10) : alphabet[random() % (sizeof alphabet - 1)];
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        for (bool on_heap : { false, true }) {
+            std::string held;
+            if (on_heap)
+                held.reserve(64);
+            held = text;
+            std::int64_t expected = -1;
+            std::int64_t value = -1;
+            bool plain = kesta::read_plain_decimal(held.c_str(), expected);
+            EXPECT_EQ(kesta::read_plain_string(held, value), plain) << text;
+            if (plain)
+                EXPECT_EQ(value, expected) << text;
+        }
+    }
+}
+
 TEST(NumberRules, NarrowHexVariant)
 {
     const IntCase cases[] = {
