@@ -53,6 +53,17 @@ struct WordList {
         }
         argv[count++] = const_cast<char*>(text); // handlers read their words and never write them
     }
+    // The ready words of a whole command, from its first step on.
+    void add_ready_command(const char* base, const ScriptStep* step, size_t n)
+    {
+        while (words.size() < n) [[unlikely]]
+            grow();
+        name_ready = true;
+        ready_name = std::string_view(base + step->token, static_cast<size_t>(step->length));
+        for (size_t i = 0; i < n; ++i)
+            argv[i] = const_cast<char*>(base + step[i].token);
+        count = n;
+    }
     std::string& last() { return count ? words[count - 1] : add(); }
     std::string_view name() const { return name_ready ? ready_name : std::string_view(words[0]); }
     char** build_argv()
@@ -744,6 +755,11 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
             break;
         }
         if (step->literal) {
+            if (step->ready) { // the whole command, up to its end
+                w.add_ready_command(script->literals.data(), step, step->ready);
+                step += step->ready - 1;
+                continue;
+            }
             w.add_ready(script->literals.data() + step->token, static_cast<size_t>(step->length));
             continue;
         }

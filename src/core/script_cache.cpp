@@ -71,6 +71,21 @@ void keep_literal_words(std::string_view text, ParsedScript& script)
         script.literals.append(text.substr(static_cast<size_t>(step.start), static_cast<size_t>(step.length)));
         script.literals.push_back('\0');
     }
+    // A command whose words are all ready is marked on its first word: the evaluator takes them
+    // at once.
+    size_t first = 0;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        StepKind kind = steps[i].kind;
+        if (kind != StepKind::EndCommand && kind != StepKind::End && kind != StepKind::Failed)
+            continue;
+        size_t count = i - first;
+        bool all_ready = kind == StepKind::EndCommand && count > 0 && count <= UINT8_MAX;
+        for (size_t k = first; all_ready && k < i; ++k)
+            all_ready = steps[k].literal != 0;
+        if (all_ready)
+            steps[first].ready = static_cast<std::uint8_t>(count);
+        first = i + 1;
+    }
 }
 
 std::shared_ptr<ParsedScript> parse_script(std::string_view text)

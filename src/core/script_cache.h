@@ -57,6 +57,7 @@ struct ScriptStep {
     std::uint8_t starts_word; // the token begins a new word
     std::uint8_t expanding; // the word is split into words ("{*}" before it)
     std::uint8_t literal = 0; // Text in a kept script: the token is the whole word, kept ready
+    std::uint8_t ready = 0; // the first of a command's words that are all kept ready: how many
     std::int32_t start; // the token's text, as an offset and a length
     std::int32_t length;
     std::uint32_t token = 0; // Variable, Failed: index into the parser states; literal Text: its offset in `literals`
