@@ -228,9 +228,15 @@ bool run_arith_plan(Interp* interp, const ArithPlan& plan)
                 right.write_text();
             }
             bool holds = false;
-            if (!relation_value(node.relation, left.operand, right.operand, false, holds))
+            if (left.operand.plain && right.operand.plain) { // two integers, the usual test
+                std::int64_t a = left.operand.value;
+                std::int64_t b = right.operand.value;
+                holds = relation_holds(node.relation, a < b ? -1 : (b < a ? 1 : 0));
+            } else if (!relation_value(node.relation, left.operand, right.operand, false, holds)) {
                 return false;
-            left.value.set_integer(holds ? 1 : 0);
+            }
+            left.value.plain = true; // 0 or 1 (set_integer's plain value, without the call)
+            left.value.value = holds ? 1 : 0;
             left.take_value();
             --height;
             break;
@@ -239,7 +245,10 @@ bool run_arith_plan(Interp* interp, const ArithPlan& plan)
     }
     Slot& top = stack[0];
     if (top.operand.plain && top.operand.value >= 0 && top.operand.value <= 9)
-        interp->result.assign(1, static_cast<char>('0' + top.operand.value)); // a relation's usual answer
+    {
+        interp->result.clear(); // a relation's usual answer
+        interp->result.push_back(static_cast<char>('0' + top.operand.value));
+    }
     else
         interp->result.assign(top.value.write());
     interp->command_counter += static_cast<std::uint32_t>(plan.commands);

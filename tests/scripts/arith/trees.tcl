@@ -92,6 +92,13 @@ proc redefine {} {
 }
 puts "redefine [redefine]"
 
+# a relation's answer as the operand of another command, beside texts, floats and empty words
+set rel {
+    list [== [< 1 2] 1.0] [< [< 1 2] abc] [+ [< 1 2] 2.5] [< [> $f 1] $s] [== [== 1 1] [< 0 1]] \
+        [> [< 2 1] $e] [* [>= $f 1.5] 3] [< [<= 5 5] 1.0] [!= [< -1 -2] -0]
+}
+t tree-4.10 $rel
+
 # a removed operator: the unknown command is reported in every pass
 rename * builtin*
 t tree-5.1 {+ 1 [* 2 3]}
