@@ -157,6 +157,39 @@ double decimal_value(const DecimalDigits& d, bool negative, std::string_view tex
     return negative ? -value : value;
 }
 
+// Eight decimal digits of `value` (below 10^8), leading zeros included: the four pairs come
+// from two independent halves, so the divisions do not wait on each other.
+void write_eight_digits(char* out, std::uint32_t value)
+{
+    std::uint32_t high = value / 10000;
+    std::uint32_t low = value % 10000;
+    std::memcpy(out, kDigitPairs + 2 * (high / 100), 2);
+    std::memcpy(out + 2, kDigitPairs + 2 * (high % 100), 2);
+    std::memcpy(out + 4, kDigitPairs + 2 * (low / 100), 2);
+    std::memcpy(out + 6, kDigitPairs + 2 * (low % 100), 2);
+}
+
+// The last `count` (1 to 18) decimal digits of `fraction`, leading zeros included.
+void write_fraction(char* out, std::uint64_t fraction, int count)
+{
+    char digits[24];
+    for (int end = 24; end > 24 - count; end -= 8) {
+        write_eight_digits(digits + end - 8, static_cast<std::uint32_t>(fraction % 100000000));
+        fraction /= 100000000;
+    }
+    const char* from = digits + 24 - count;
+    auto n = static_cast<size_t>(count);
+    if (n >= 8) { // overlapping fixed-size copies cover 8 to 24 bytes
+        std::memcpy(out, from, 8);
+        if (n > 16)
+            std::memcpy(out + 8, from + 8, 8);
+        std::memcpy(out + n - 8, from + n - 8, 8);
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            out[i] = from[i];
+    }
+}
+
 // "%.<decimals>f" of a finite double whose magnitude is below 2^52, worked out exactly in
 // integers: the value is m * 2^-s, so m * 10^decimals shifted right by s (rounded half to even,
 // as the formatter rounds) is the text's digits. False for values it does not cover.
@@ -213,15 +246,7 @@ bool fixed_by_integers(double value, int decimals, NumberText& out)
     p = std::to_chars(p, p + 20, whole).ptr;
     if (decimals > 0) {
         *p++ = '.';
-        int k = decimals;
-        for (; k >= 2; k -= 2) { // two digits at a time, from the last
-            auto pair = static_cast<unsigned>(fraction % 100);
-            fraction /= 100;
-            p[k - 1] = kDigitPairs[2 * pair + 1];
-            p[k - 2] = kDigitPairs[2 * pair];
-        }
-        if (k == 1)
-            p[0] = static_cast<char>('0' + fraction % 10);
+        write_fraction(p, fraction, decimals);
         p += decimals;
     }
     out.length = static_cast<size_t>(p - out.data);

@@ -395,7 +395,7 @@ TEST(NumberText, FixedAndReaderAgreeWithLibrary)
         values.push_back(static_cast<double>(random() % 2000001) / 1000.0 - 1000.0);
     }
     for (double value : values) {
-        for (int decimals : { 0, 1, 2, 3, 6, 10, 15, 17, 18, 19 }) {
+        for (int decimals = 0; decimals <= 19; ++decimals) {
             kesta::NumberText text = kesta::format_fixed(value, decimals);
             ASSERT_EQ(text.view(), library_fixed(value, decimals)) << value << " " << decimals;
             // The reading that comes with a text is what reading the text gives.
