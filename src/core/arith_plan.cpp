@@ -116,7 +116,8 @@ struct Slot {
         operand.plain = value.plain;
         operand.value = value.value;
         operand.has_reading = !value.plain && value.text.has_reading;
-        operand.reading = value.text.reading;
+        if (operand.has_reading)
+            operand.reading = value.text.reading();
         operand.text = value.plain ? nullptr : value.write().data();
     }
     void write_text()
@@ -186,6 +187,9 @@ bool run_arith_plan(Interp* interp, const ArithPlan& plan)
     }
     Slot stack[kStackSize];
     size_t height = 0;
+    // The last command's value is the result: it is not made an operand (its reading is not
+    // worked out).
+    const PlanNode* last = &plan.nodes.back();
     for (const PlanNode& node : plan.nodes) {
         switch (node.kind) {
         case PlanNode::Kind::Literal: {
@@ -216,7 +220,8 @@ bool run_arith_plan(Interp* interp, const ArithPlan& plan)
             const Slot& right = stack[height - 1];
             if (arith_value(node.op, left.operand, right.operand, 64, left.value) != ArithFault::None)
                 return false;
-            left.take_value();
+            if (&node != last)
+                left.take_value();
             --height;
             break;
         }
@@ -237,20 +242,20 @@ bool run_arith_plan(Interp* interp, const ArithPlan& plan)
             }
             left.value.plain = true; // 0 or 1 (set_integer's plain value, without the call)
             left.value.value = holds ? 1 : 0;
-            left.take_value();
+            if (&node != last)
+                left.take_value();
             --height;
             break;
         }
         }
     }
-    Slot& top = stack[0];
-    if (top.operand.plain && top.operand.value >= 0 && top.operand.value <= 9)
-    {
-        interp->result.clear(); // a relation's usual answer
-        interp->result.push_back(static_cast<char>('0' + top.operand.value));
+    ArithValue& top = stack[0].value;
+    if (top.plain && top.value >= 0 && top.value <= 9) { // a relation's usual answer
+        interp->result.clear();
+        interp->result.push_back(static_cast<char>('0' + top.value));
+    } else {
+        interp->result.assign(top.write());
     }
-    else
-        interp->result.assign(top.value.write());
     interp->command_counter += static_cast<std::uint32_t>(plan.commands);
     interp->one_command_mode = 0;
     if (plan.has_brackets)

@@ -56,7 +56,8 @@ inline void read_operand(ArithOperand& operand, const NumberText& number)
 {
     read_operand(operand, number.data);
     operand.has_reading = number.has_reading && !operand.plain;
-    operand.reading = number.reading;
+    if (operand.has_reading)
+        operand.reading = number.reading();
 }
 inline ArithOperand arith_operand(const char* text)
 {

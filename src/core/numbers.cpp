@@ -251,8 +251,10 @@ bool fixed_by_integers(double value, int decimals, NumberText& out)
     }
     out.length = static_cast<size_t>(p - out.data);
     out.has_reading = readable;
-    if (readable)
-        out.reading = decimal_value(reading, negative, std::string_view(unsigned_text, static_cast<size_t>(p - unsigned_text)));
+    out.reading_digits = reading.mantissa;
+    out.reading_decimals = reading.decimals;
+    out.reading_known = false;
+    (void)unsigned_text;
     return true;
 }
 
@@ -265,7 +267,96 @@ std::int32_t atol32(std::string_view text)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(atol_unsigned(text)));
 }
 
+namespace {
+
+// The readings of recent long texts, by their whole text: a loop reads the same few values again
+// and again (a variable's text in every function call of an expression), and reading a long
+// decimal costs far more than finding it here. Only a pure function of the text is kept.
+class ReadingMemo {
+public:
+    static constexpr size_t kShortest = 8; // shorter texts are read at once
+    static constexpr size_t kLongest = 24;
+
+    struct Entry {
+        std::uint8_t length = 0; // 0: empty
+        std::uint8_t kind = 0;
+        bool ok = false;
+        char text[kLongest];
+        double value = 0.0;
+    };
+
+    Entry& slot(std::string_view text, std::uint8_t kind)
+    {
+        std::uint64_t head;
+        std::uint64_t tail;
+        std::memcpy(&head, text.data(), sizeof head);
+        std::memcpy(&tail, text.data() + text.size() - sizeof tail, sizeof tail);
+        std::uint64_t key = (head * 0x9E3779B97F4A7C15ULL) ^ (tail * 0xC2B2AE3D27D4EB4FULL) ^ (text.size() << 1) ^ kind;
+        return m_entries[(key * 0x165667B19E3779F9ULL) >> (64 - kBits)];
+    }
+    static bool holds(const Entry& entry, std::string_view text, std::uint8_t kind)
+    {
+        return entry.length == text.size() && entry.kind == kind && std::memcmp(entry.text, text.data(), text.size()) == 0;
+    }
+    static void keep(Entry& entry, std::string_view text, std::uint8_t kind, bool ok, double value)
+    {
+        entry.length = static_cast<std::uint8_t>(text.size());
+        entry.kind = kind;
+        entry.ok = ok;
+        std::memcpy(entry.text, text.data(), text.size());
+        entry.value = value;
+    }
+
+private:
+    static constexpr int kBits = 8;
+    Entry m_entries[size_t { 1 } << kBits];
+};
+
+ReadingMemo& reading_memo()
+{
+    static ReadingMemo memo;
+    return memo;
+}
+
+constexpr std::uint8_t kAtofReading = 1;
+constexpr std::uint8_t kLiteralReading = 2;
+
+double atof_reading(std::string_view text);
+bool float_literal_reading(const char* text, double& value);
+
+} // namespace
+
 double atof_rules(std::string_view text)
+{
+    if (text.size() < ReadingMemo::kShortest || text.size() > ReadingMemo::kLongest)
+        return atof_reading(text);
+    ReadingMemo::Entry& entry = reading_memo().slot(text, kAtofReading);
+    if (ReadingMemo::holds(entry, text, kAtofReading))
+        return entry.value;
+    double value = atof_reading(text);
+    ReadingMemo::keep(entry, text, kAtofReading, true, value);
+    return value;
+}
+
+bool read_float_literal(const char* text, double& value)
+{
+    std::string_view whole(text);
+    if (whole.size() < ReadingMemo::kShortest || whole.size() > ReadingMemo::kLongest)
+        return float_literal_reading(text, value);
+    ReadingMemo::Entry& entry = reading_memo().slot(whole, kLiteralReading);
+    if (!ReadingMemo::holds(entry, whole, kLiteralReading)) {
+        double read = 0.0;
+        bool ok = float_literal_reading(text, read);
+        ReadingMemo::keep(entry, whole, kLiteralReading, ok, read);
+    }
+    if (entry.ok)
+        value = entry.value;
+    return entry.ok;
+}
+
+namespace {
+
+double atof_reading(std::string_view text)
 {
     size_t i = 0;
     size_t n = text.size();
@@ -310,7 +401,7 @@ double atof_rules(std::string_view text)
     return decimal_value(d, negative, text.substr(start, i - start));
 }
 
-bool read_float_literal(const char* text, double& value)
+bool float_literal_reading(const char* text, double& value)
 {
     const char* p = text;
     char first = *p;
@@ -341,6 +432,8 @@ bool read_float_literal(const char* text, double& value)
     value = decimal_value(d, negative, std::string_view(start, static_cast<size_t>(p - start)));
     return true;
 }
+
+} // namespace
 
 std::int64_t read_hex(std::string_view text) { return static_cast<std::int64_t>(hex_value(text, 16)); }
 
@@ -603,6 +696,21 @@ NumberText format_uint(std::uint64_t value)
     NumberText out;
     out.length = write_uint(out.data, value);
     return out;
+}
+
+double NumberText::reading() const
+{
+    if (!reading_known) {
+        DecimalDigits digits;
+        digits.mantissa = reading_digits;
+        digits.digits = 19;
+        digits.decimals = reading_decimals;
+        bool negative = length > 0 && data[0] == '-';
+        std::string_view unsigned_text(data + (negative ? 1 : 0), length - (negative ? 1 : 0));
+        reading_value = decimal_value(digits, negative, unsigned_text);
+        reading_known = true;
+    }
+    return reading_value;
 }
 
 NumberText format_fixed(double value, int decimals)

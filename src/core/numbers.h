@@ -125,10 +125,15 @@ struct NumberText {
     static constexpr size_t kCapacity = 41;
     char data[64];
     size_t length = 0;
-    // A fixed-point text may come with the double it reads back as (atof_rules of the text),
-    // found while writing it, so that arithmetic on results need not read them again.
+    // A fixed-point text may come with the double it reads back as (atof_rules of the text), so
+    // that arithmetic on results need not read them again: its digits are kept while it is
+    // written, and the double is worked out when first asked for.
     bool has_reading = false;
-    double reading = 0.0;
+    double reading() const;
+    std::uint64_t reading_digits = 0; // the text's digits as one integer
+    int reading_decimals = 0; // how many of them follow the point
+    mutable bool reading_known = false;
+    mutable double reading_value = 0.0;
     std::string_view view() const { return { data, length }; }
     operator std::string_view() const { return view(); }
 };

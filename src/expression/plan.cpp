@@ -473,13 +473,16 @@ bool run_expression_plan(Interp* interp, const ExpressionPlan& plan, std::string
         }
         case PlanStep::Function: {
             std::string_view arguments[2];
+            double known[2] = { 0.0, 0.0 };
             const double* readings[2] = { nullptr, nullptr };
             size_t first = height - static_cast<size_t>(node.count);
             for (int k = 0; k < node.count; ++k) {
                 Value& argument = stack[first + static_cast<size_t>(k)];
                 arguments[k] = argument.raw();
-                if (!argument.word && argument.checked && !argument.storage.plain && argument.storage.text.has_reading)
-                    readings[k] = &argument.storage.text.reading;
+                if (!argument.word && argument.checked && !argument.storage.plain && argument.storage.text.has_reading) {
+                    known[k] = argument.storage.text.reading();
+                    readings[k] = &known[k];
+                }
             }
             NumberText value;
             if (!function_value(nullptr, node.function, node.text, arguments, readings, value))

@@ -182,8 +182,44 @@ TEST(NumberRules, PlainStringReaderAnswersAsTheTextReader)
             std::int64_t value = -1;
             bool plain = kesta::read_plain_decimal(held.c_str(), expected);
             EXPECT_EQ(kesta::read_plain_string(held, value), plain) << text;
-            if (plain)
+            if (plain) {
                 EXPECT_EQ(value, expected) << text;
+            }
+        }
+    }
+}
+
+// Long texts read again are answered from memory: every answer is the one a first reading gives,
+// also for texts that differ only in their middle, and for both readers on one text.
+TEST(NumberRules, RepeatedReadingsAnswerAsTheFirst)
+{
+    std::vector<std::string> texts = { "1234567.8901234567", "1234567.8911234567", "1234567.8901234568",
+        "12345678", "-1234567.5", "1234567.", ".12345678", "1e100000", "123456789012345678901234",
+        "1234567890123456789012345", "  12345.678", "12345.678abc", "0.000000000000001" };
+    std::mt19937 random(11);
+    for (int i = 0; i < 2000; ++i) {
+        std::string text = std::to_string(random() % 100000) + "." + std::to_string(random());
+        texts.push_back(random() % 2 ? "-" + text : text);
+    }
+    std::vector<double> atof_first;
+    std::vector<std::pair<bool, double>> literal_first;
+    for (const std::string& text : texts) {
+        atof_first.push_back(kesta::atof_rules(text));
+        double value = 0.0;
+        bool ok = kesta::read_float_literal(text.c_str(), value);
+        literal_first.emplace_back(ok, value);
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (size_t i = 0; i < texts.size(); ++i) {
+            size_t k = round == 1 ? texts.size() - 1 - i : i; // in another order too
+            const std::string& text = texts[k];
+            double value = -1.0;
+            EXPECT_EQ(kesta::read_float_literal(text.c_str(), value), literal_first[k].first) << text;
+            if (literal_first[k].first) {
+                EXPECT_EQ(value, literal_first[k].second) << text;
+            }
+            EXPECT_EQ(kesta::atof_rules(text), atof_first[k]) << text;
+            EXPECT_EQ(kesta::atof_rules(text), std::strtod(text.c_str(), nullptr)) << text;
         }
     }
 }
@@ -400,7 +436,7 @@ TEST(NumberText, FixedAndReaderAgreeWithLibrary)
             ASSERT_EQ(text.view(), library_fixed(value, decimals)) << value << " " << decimals;
             // The reading that comes with a text is what reading the text gives.
             if (text.has_reading) {
-                ASSERT_EQ(text.reading, std::strtod(std::string(text.view()).c_str(), nullptr)) << text.view();
+                ASSERT_EQ(text.reading(), std::strtod(std::string(text.view()).c_str(), nullptr)) << text.view();
             }
         }
     }
