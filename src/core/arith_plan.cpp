@@ -174,6 +174,65 @@ std::shared_ptr<const ArithPlan> make_arith_plan(std::string_view text, const Pa
     return plan;
 }
 
+namespace {
+
+// A literal or variable node as the operand word the command would get; false when the command
+// would be given something else (a missing or typed variable).
+bool load_operand(Interp* interp, const PlanNode& node, ArithOperand& operand)
+{
+    if (node.kind == PlanNode::Kind::Literal) {
+        operand.text = node.text.c_str();
+        operand.plain = node.plain;
+        operand.value = node.value;
+        operand.has_reading = node.has_reading;
+        operand.reading = node.reading;
+        return true;
+    }
+    Var* var = lookup_variable(interp, node.text, &node.slot);
+    if (var && !var->parent) { // the usual case of plain_value: the variable's own text
+        if (var->type == VarDictionary || var->type == VarField || var->type == VarStruct)
+            return false;
+        read_operand(operand, var->value);
+        return true;
+    }
+    std::string_view text;
+    if (!var || !plain_value(interp, var, text))
+        return false;
+    read_operand(operand, text.data());
+    return true;
+}
+
+// The relational test; two integers are compared at once. The operands have their texts.
+bool relation(Relation relation, const ArithOperand& left, const ArithOperand& right, bool& holds)
+{
+    if (left.plain && right.plain) {
+        holds = relation_holds(relation, left.value < right.value ? -1 : (right.value < left.value ? 1 : 0));
+        return true;
+    }
+    return relation_value(relation, left, right, false, holds);
+}
+
+void set_digit_result(Interp* interp, bool holds)
+{
+    interp->result.clear();
+    interp->result.push_back(holds ? '1' : '0');
+}
+
+void set_value_result(Interp* interp, ArithValue& value)
+{
+    if (value.plain && value.value >= 0 && value.value <= 9) { // a relation's usual answer
+        interp->result.clear();
+        interp->result.push_back(static_cast<char>('0' + value.value));
+    } else if (value.plain) {
+        char digits[24];
+        set_result(interp, std::string_view(digits, write_int(digits, value.value)));
+    } else {
+        set_result(interp, value.text.view());
+    }
+}
+
+} // namespace
+
 bool run_arith_plan(Interp* interp, const ArithPlan& plan)
 {
     const ProcessState& ps = process();
@@ -185,76 +244,66 @@ bool run_arith_plan(Interp* interp, const ArithPlan& plan)
             return false;
         plan.checked_epoch = interp->commands.epoch();
     }
-    Slot stack[kStackSize];
-    size_t height = 0;
-    // The last command's value is the result: it is not made an operand (its reading is not
-    // worked out).
-    const PlanNode* last = &plan.nodes.back();
-    for (const PlanNode& node : plan.nodes) {
-        switch (node.kind) {
-        case PlanNode::Kind::Literal: {
-            ArithOperand& operand = stack[height++].operand;
-            operand.text = node.text.c_str();
-            operand.plain = node.plain;
-            operand.value = node.value;
-            operand.has_reading = node.has_reading;
-            operand.reading = node.reading;
-            break;
+    if (plan.nodes.size() == 3) { // one command on two words, the usual plan
+        ArithOperand left;
+        ArithOperand right;
+        if (!load_operand(interp, plan.nodes[0], left) || !load_operand(interp, plan.nodes[1], right))
+            return false;
+        const PlanNode& command = plan.nodes[2];
+        if (command.kind == PlanNode::Kind::Relation) {
+            bool holds = false;
+            if (!relation(command.relation, left, right, holds))
+                return false;
+            set_digit_result(interp, holds);
+        } else {
+            ArithValue value;
+            if (arith_value(command.op, left, right, 64, value) != ArithFault::None)
+                return false;
+            set_value_result(interp, value);
         }
-        case PlanNode::Kind::Variable: {
-            Var* var = lookup_variable(interp, node.text, &node.slot);
-            if (var && !var->parent) { // the usual case of plain_value: the variable's own text
-                if (var->type == VarDictionary || var->type == VarField || var->type == VarStruct)
+    } else {
+        Slot stack[kStackSize];
+        size_t height = 0;
+        // The last command's value is the result: it is not made an operand (its reading is
+        // not worked out).
+        const PlanNode* last = &plan.nodes.back();
+        for (const PlanNode& node : plan.nodes) {
+            switch (node.kind) {
+            case PlanNode::Kind::Literal:
+            case PlanNode::Kind::Variable:
+                if (!load_operand(interp, node, stack[height++].operand))
                     return false;
-                read_operand(stack[height++].operand, var->value);
+                break;
+            case PlanNode::Kind::Operator: {
+                Slot& left = stack[height - 2];
+                const Slot& right = stack[height - 1];
+                if (arith_value(node.op, left.operand, right.operand, 64, left.value) != ArithFault::None)
+                    return false;
+                if (&node != last)
+                    left.take_value();
+                --height;
                 break;
             }
-            std::string_view text;
-            if (!var || !plain_value(interp, var, text))
-                return false;
-            read_operand(stack[height++].operand, text.data());
-            break;
-        }
-        case PlanNode::Kind::Operator: {
-            Slot& left = stack[height - 2];
-            const Slot& right = stack[height - 1];
-            if (arith_value(node.op, left.operand, right.operand, 64, left.value) != ArithFault::None)
-                return false;
-            if (&node != last)
-                left.take_value();
-            --height;
-            break;
-        }
-        case PlanNode::Kind::Relation: {
-            Slot& left = stack[height - 2];
-            Slot& right = stack[height - 1];
-            if (!left.operand.plain || !right.operand.plain) {
-                left.write_text();
-                right.write_text();
+            case PlanNode::Kind::Relation: {
+                Slot& left = stack[height - 2];
+                Slot& right = stack[height - 1];
+                if (!left.operand.plain || !right.operand.plain) {
+                    left.write_text();
+                    right.write_text();
+                }
+                bool holds = false;
+                if (!relation(node.relation, left.operand, right.operand, holds))
+                    return false;
+                left.value.plain = true; // 0 or 1 (set_integer's plain value, without the call)
+                left.value.value = holds ? 1 : 0;
+                if (&node != last)
+                    left.take_value();
+                --height;
+                break;
             }
-            bool holds = false;
-            if (left.operand.plain && right.operand.plain) { // two integers, the usual test
-                std::int64_t a = left.operand.value;
-                std::int64_t b = right.operand.value;
-                holds = relation_holds(node.relation, a < b ? -1 : (b < a ? 1 : 0));
-            } else if (!relation_value(node.relation, left.operand, right.operand, false, holds)) {
-                return false;
             }
-            left.value.plain = true; // 0 or 1 (set_integer's plain value, without the call)
-            left.value.value = holds ? 1 : 0;
-            if (&node != last)
-                left.take_value();
-            --height;
-            break;
         }
-        }
-    }
-    ArithValue& top = stack[0].value;
-    if (top.plain && top.value >= 0 && top.value <= 9) { // a relation's usual answer
-        interp->result.clear();
-        interp->result.push_back(static_cast<char>('0' + top.value));
-    } else {
-        interp->result.assign(top.write());
+        set_value_result(interp, stack[0].value);
     }
     interp->command_counter += static_cast<std::uint32_t>(plan.commands);
     interp->one_command_mode = 0;
