@@ -486,6 +486,7 @@ int run_command(Interp* interp, int argc, char** argv, std::string_view name, bo
 namespace {
 int evaluate(Interp* interp, std::string_view text, int substitute_only, int keep_variables,
              const ParsedScript* known);
+int run_single_command(Interp* interp, std::string_view text, const ParsedScript& script);
 bool run_script_plan(Interp* interp, std::string_view text, const ParsedScript& script);
 int guarded_evaluate(Interp* interp, std::string_view text, int substitute_only, int keep_variables,
                      const ParsedScript* known);
@@ -626,6 +627,8 @@ int eval_parsed(Interp* interp, std::string_view text, const ParsedScript& scrip
     if (process().eval_depth > 0) {
         if ((!script.plan_made || script.plan) && run_script_plan(interp, text, script))
             return Ok; // an arithmetic script, computed without an evaluation
+        if (script.single_ready)
+            return run_single_command(interp, text, script);
         return evaluate(interp, text, 0, 0, &script);
     }
     return guarded_evaluate(interp, text, 0, 0, &script);
@@ -665,6 +668,34 @@ int parse_failure(Interp* interp, const ParsedScript& script, const ScriptStep& 
     std::snprintf(message, sizeof message, "eval: Parse error near term:\n'%-.30s'...", from);
     report_error_code(interp, 1, message);
     return Error;
+}
+
+// Runs the command whose words `w` holds, ended at `end` of `script` (whose ready words the
+// handler may ask about), and empties the list.
+int run_built_command(Interp* interp, WordList& w, const ParsedScript& script, const ScriptStep& end, bool& proceed)
+{
+    CommandSlot* slot = end.slot == ScriptStep::kNoSlot ? nullptr : &script.commands[end.slot];
+    const ParsedScript* outer_script = interp->words_script;
+    interp->words_script = &script;
+    int code = run_command(interp, static_cast<int>(w.count), w.build_argv(), w.name(), proceed, slot);
+    interp->words_script = outer_script;
+    w.count = 0;
+    return code;
+}
+
+// A kept script that is one command of ready words, run as evaluate runs it, without its steps.
+int run_single_command(Interp* interp, std::string_view text, const ParsedScript& script)
+{
+    ProcessState& ps = process();
+    if (ps.eval_depth >= kMaxEvalDepth)
+        return evaluate(interp, text, 0, 0, &script); // which reports it
+    DepthGuard depth_guard(ps.eval_depth);
+    interp->result.clear();
+    WordList& w = words_for_depth(ps.eval_depth);
+    const ScriptStep& first = script.steps[0];
+    w.add_ready_command(script.literals.data(), &first, first.ready);
+    bool proceed = false;
+    return run_built_command(interp, w, script, script.steps[first.ready], proceed);
 }
 
 // A kept script's arithmetic plan (made on its first run) computes it instead of an evaluation:
@@ -741,12 +772,7 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
                 return Ok;
             }
             bool proceed = false;
-            CommandSlot* slot = step->slot == ScriptStep::kNoSlot ? nullptr : &script->commands[step->slot];
-            const ParsedScript* outer_script = interp->words_script;
-            interp->words_script = script;
-            last_code = run_command(interp, static_cast<int>(w.count), w.build_argv(), w.name(), proceed, slot);
-            interp->words_script = outer_script;
-            w.count = 0;
+            last_code = run_built_command(interp, w, *script, *step, proceed);
             if (!proceed)
                 return last_code;
             continue;

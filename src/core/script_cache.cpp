@@ -86,6 +86,8 @@ void keep_literal_words(std::string_view text, ParsedScript& script)
             steps[first].ready = static_cast<std::uint8_t>(count);
         first = i + 1;
     }
+    script.single_ready = !steps.empty() && steps[0].ready && steps.size() == steps[0].ready + 2u
+        && steps.back().kind == StepKind::End;
 }
 
 std::shared_ptr<ParsedScript> parse_script(std::string_view text)
@@ -249,6 +251,7 @@ void compile_script(std::string_view text, ParsedScript& script)
     script.brackets.clear();
     script.literals.clear();
     script.literal_words.clear();
+    script.single_ready = false;
     const char* base = text.data();
     Parser p;
     p.init(text);

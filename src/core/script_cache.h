@@ -102,6 +102,8 @@ struct ParsedScript {
     // A kept script that is one arithmetic command tree computes it by a plan (made on its first run).
     mutable std::shared_ptr<const ArithPlan> plan;
     mutable bool plan_made = false;
+    // The script is one command whose words are all kept ready (a body such as "incr n").
+    bool single_ready = false;
     // A kept script's words of one literal token, each NUL-terminated after the 4-byte index of
     // its record: a command receives them as they stand, without a copy per run.
     std::string literals;
