@@ -647,11 +647,42 @@ int classify_number(std::string_view text)
     return !prefixed && points == 1 ? 2 : 1;
 }
 
-size_t write_uint(char* out, std::uint64_t value)
+namespace {
+
+// One to four digits of a value below 10^4, without leading zeros.
+size_t write_up_to_four(char* out, std::uint32_t value)
 {
     if (value < 10) {
         out[0] = static_cast<char>('0' + value);
         return 1;
+    }
+    if (value < 100) {
+        std::memcpy(out, kDigitPairs + 2 * value, 2);
+        return 2;
+    }
+    if (value < 1000) {
+        out[0] = static_cast<char>('0' + value / 100);
+        std::memcpy(out + 1, kDigitPairs + 2 * (value % 100), 2);
+        return 3;
+    }
+    std::memcpy(out, kDigitPairs + 2 * (value / 100), 2);
+    std::memcpy(out + 2, kDigitPairs + 2 * (value % 100), 2);
+    return 4;
+}
+
+} // namespace
+
+size_t write_uint(char* out, std::uint64_t value)
+{
+    if (value < 100000000) { // the usual sizes: two halves of four digits, in 32 bits
+        auto small = static_cast<std::uint32_t>(value);
+        if (small < 10000)
+            return write_up_to_four(out, small);
+        size_t length = write_up_to_four(out, small / 10000);
+        std::uint32_t low = small % 10000;
+        std::memcpy(out + length, kDigitPairs + 2 * (low / 100), 2);
+        std::memcpy(out + length + 2, kDigitPairs + 2 * (low % 100), 2);
+        return length + 4;
     }
     // The digit count from the bit length: 1233/4096 is just above log10(2).
     int bits = 64 - __builtin_clzll(value);

@@ -504,7 +504,8 @@ TEST(NumberText, FloatLiteralReaderTakesWhatTheOperatorsTake)
 TEST(NumberText, IntegersAsTheLibraryWritesThem)
 {
     std::mt19937_64 random(99);
-    std::vector<std::int64_t> values = { 0, 9, 10, 99, 100, -1, -10, -99, 999999999999999999, 1000000000000000000,
+    std::vector<std::int64_t> values = { 0, 9, 10, 99, 100, 999, 1000, 9999, 10000, 10001, 99999999, 100000000,
+        -1, -10, -99, -9999, -10000, -99999999, -100000000, 999999999999999999, 1000000000000000000,
         std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min() };
     for (int k = 0; k < 100000; ++k)
         values.push_back(static_cast<std::int64_t>(random()) >> (random() % 64));
