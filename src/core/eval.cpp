@@ -332,79 +332,12 @@ void trace_line(int colour, const std::string& text)
     console_flush();
 }
 
-// Runs the command whose words are in `w`. Returns the code; `proceed` tells whether the
-// evaluation goes on with the next command.
-int run_command(Interp* interp, int argc, char** argv, std::string_view name, bool& proceed, CommandSlot* slot)
+// The rest of run_command, for a procedure or while tracing, stack traces, stepping or profiling
+// is on.
+[[gnu::noinline]] int run_hooked_command(Interp* interp, int argc, char** argv, std::string_view name, bool& proceed,
+    CommandRecord* command, CallFrame* saved_frame)
 {
     ProcessState& ps = process();
-    proceed = false;
-    CallFrame* saved_frame = interp->frame;
-    std::string_view lookup_name = name;
-    if (name.size() >= 2 && name[0] == ':' && name[1] == ':') {
-        interp->frame = interp->global_frame.get(); // for this one command; the word keeps its "::"
-        lookup_name = name.substr(2);
-    }
-
-    // A command named by a plain word keeps its lookup in the step until the table changes
-    // (a slot is filled only by a lookup, so its name is no number).
-    CommandRecord* command;
-    if (slot && slot->epoch == interp->commands.epoch()) {
-        command = slot->record;
-    } else {
-        if (!name.empty()
-            && ((name[0] >= '0' && name[0] <= '9') || name[0] == '.' || name[0] == '+' || name[0] == '-' || name[0] == ' ')
-            && is_plain_decimal(name)) {
-            set_result(interp, name);
-            interp->frame = saved_frame;
-            proceed = true;
-            return Ok;
-        }
-        command = kestaGetCommand(interp, lookup_name);
-        if (slot && command)
-            *slot = CommandSlot { interp->commands.epoch(), command };
-    }
-    if (!command) {
-        int code;
-        CommandRecord* exec = ps.options.autoexec ? kestaGetCommand(interp, "exec") : nullptr;
-        if (exec) {
-            ++interp->command_counter;
-            code = exec->handler(interp, argc, argv, const_cast<std::uint32_t*>(kZeroBlock));
-            interp->frame = saved_frame;
-            if (code != Ok)
-                return code;
-            proceed = true;
-            return Ok;
-        }
-        CommandRecord* unknown = ps.options.autoexec ? nullptr : kestaGetCommand(interp, "unknown");
-        if (unknown) {
-            std::vector<std::string> words;
-            words.reserve(static_cast<size_t>(argc) + 1);
-            words.emplace_back("unknown");
-            for (int i = 0; i < argc; ++i)
-                words.emplace_back(argv[i]);
-            std::vector<char*> unknown_argv;
-            for (auto& word : words)
-                unknown_argv.push_back(word.data());
-            unknown_argv.push_back(nullptr);
-            ++interp->command_counter;
-            interp->frame->argc = static_cast<int>(words.size());
-            interp->frame->argv = unknown_argv.data();
-            ++ps.depth;
-            code = unknown->handler(interp, static_cast<int>(words.size()), unknown_argv.data(), unknown->data);
-            --ps.depth;
-        } else {
-            std::string n(name);
-            code = report_error(interp, "eval: Command or proc '%.50s' was not found (autoexec is OFF)\n", n.c_str());
-        }
-        interp->frame = saved_frame;
-        if (code == Return) {
-            proceed = true;
-            return frame_level(interp) <= 0 ? Ok : Return;
-        }
-        return code;
-    }
-
-    // Tracing, stack traces, stepping and profiling are looked at only when one of them is on.
     const bool hooks = interp->trace_flag || ps.options.stacktrace || ps.step_mode || ps.profiling;
     bool traced = false;
     bool tracing_stack = false;
@@ -478,6 +411,103 @@ int run_command(Interp* interp, int argc, char** argv, std::string_view name, bo
         proceed = true;
         return Ok;
     }
+    return ps.depth == 0 ? Ok : Return;
+}
+
+// Runs the command whose words are in `w`. Returns the code; `proceed` tells whether the
+// evaluation goes on with the next command.
+int run_command(Interp* interp, int argc, char** argv, std::string_view name, bool& proceed, CommandSlot* slot)
+{
+    ProcessState& ps = process();
+    proceed = false;
+    CallFrame* saved_frame = interp->frame;
+    std::string_view lookup_name = name;
+    if (name.size() >= 2 && name[0] == ':' && name[1] == ':') {
+        interp->frame = interp->global_frame.get(); // for this one command; the word keeps its "::"
+        lookup_name = name.substr(2);
+    }
+
+    // A command named by a plain word keeps its lookup in the step until the table changes
+    // (a slot is filled only by a lookup, so its name is no number).
+    CommandRecord* command;
+    if (slot && slot->epoch == interp->commands.epoch()) {
+        command = slot->record;
+    } else {
+        if (!name.empty()
+            && ((name[0] >= '0' && name[0] <= '9') || name[0] == '.' || name[0] == '+' || name[0] == '-' || name[0] == ' ')
+            && is_plain_decimal(name)) {
+            set_result(interp, name);
+            interp->frame = saved_frame;
+            proceed = true;
+            return Ok;
+        }
+        command = kestaGetCommand(interp, lookup_name);
+        if (slot && command)
+            *slot = CommandSlot { interp->commands.epoch(), command };
+    }
+    if (!command) {
+        int code;
+        CommandRecord* exec = ps.options.autoexec ? kestaGetCommand(interp, "exec") : nullptr;
+        if (exec) {
+            ++interp->command_counter;
+            code = exec->handler(interp, argc, argv, const_cast<std::uint32_t*>(kZeroBlock));
+            interp->frame = saved_frame;
+            if (code != Ok)
+                return code;
+            proceed = true;
+            return Ok;
+        }
+        CommandRecord* unknown = ps.options.autoexec ? nullptr : kestaGetCommand(interp, "unknown");
+        if (unknown) {
+            std::vector<std::string> words;
+            words.reserve(static_cast<size_t>(argc) + 1);
+            words.emplace_back("unknown");
+            for (int i = 0; i < argc; ++i)
+                words.emplace_back(argv[i]);
+            std::vector<char*> unknown_argv;
+            for (auto& word : words)
+                unknown_argv.push_back(word.data());
+            unknown_argv.push_back(nullptr);
+            ++interp->command_counter;
+            interp->frame->argc = static_cast<int>(words.size());
+            interp->frame->argv = unknown_argv.data();
+            ++ps.depth;
+            code = unknown->handler(interp, static_cast<int>(words.size()), unknown_argv.data(), unknown->data);
+            --ps.depth;
+        } else {
+            std::string n(name);
+            code = report_error(interp, "eval: Command or proc '%.50s' was not found (autoexec is OFF)\n", n.c_str());
+        }
+        interp->frame = saved_frame;
+        if (code == Return) {
+            proceed = true;
+            return frame_level(interp) <= 0 ? Ok : Return;
+        }
+        return code;
+    }
+
+    // A built-in command with no tracing, stack trace, stepping or profiling on: the short way.
+    const bool hooks = interp->trace_flag || ps.options.stacktrace || ps.step_mode || ps.profiling;
+    if (hooks || command->procedure_mark) [[unlikely]]
+        return run_hooked_command(interp, argc, argv, name, proceed, command, saved_frame);
+    ++interp->command_counter;
+    interp->frame->argc = argc;
+    interp->frame->argv = argv;
+    if (interp->one_command_mode && name != "set")
+        interp->one_command_mode = 0;
+    CommandHandler handler = command->handler;
+    ++ps.depth;
+    int code = handler(interp, argc, argv, command->data);
+    --ps.depth;
+    if (ps.profiling && ps.profile_end) [[unlikely]] // when the command itself started profiling
+        ps.profile_end(name);
+    interp->frame = saved_frame;
+    if (code == Ok) {
+        proceed = true;
+        return Ok;
+    }
+    if (code != Return)
+        return code;
     return ps.depth == 0 ? Ok : Return;
 }
 
