@@ -27,6 +27,7 @@ struct WordList {
     std::vector<std::string> words;
     std::vector<char*> argv; // a ready word's text; null while the word is built in `words`
     size_t count = 0;
+    size_t built = 0; // how many of the words are built (at most; none once a whole command is ready)
     bool name_ready = false;
     std::string_view ready_name; // the first word, when it is ready
 
@@ -35,8 +36,11 @@ struct WordList {
         if (count == words.size()) [[unlikely]]
             grow();
         argv[count] = nullptr;
-        if (count == 0)
+        if (count == 0) {
             name_ready = false;
+            built = 0;
+        }
+        ++built;
         // The word is found before it is cleared: the byte the clear stores could be anything,
         // so the vector would be read again after it.
         std::string& word = words[count++];
@@ -50,6 +54,7 @@ struct WordList {
         if (count == 0) {
             name_ready = true;
             ready_name = std::string_view(text, length);
+            built = 0;
         }
         argv[count++] = const_cast<char*>(text); // handlers read their words and never write them
     }
@@ -63,14 +68,17 @@ struct WordList {
         for (size_t i = 0; i < n; ++i)
             argv[i] = const_cast<char*>(base + step[i].token);
         count = n;
+        built = 0;
     }
     std::string& last() { return count ? words[count - 1] : add(); }
     std::string_view name() const { return name_ready ? ready_name : std::string_view(words[0]); }
     char** build_argv()
     {
-        for (size_t i = 0; i < count; ++i)
-            if (!argv[i])
-                argv[i] = words[i].data();
+        if (built) { // else every word is ready
+            for (size_t i = 0; i < count; ++i)
+                if (!argv[i])
+                    argv[i] = words[i].data();
+        }
         argv[count] = nullptr;
         return argv.data();
     }
@@ -84,6 +92,7 @@ struct WordList {
             }
         }
         name_ready = false;
+        built = count;
     }
 
 private:
