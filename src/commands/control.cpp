@@ -377,14 +377,15 @@ namespace {
 
         // The patterns and bodies: the words after the string, or the elements of its one list
         // (split once for all the calls that switch on the same list text).
-        std::shared_ptr<const ListElements> listed;
+        std::shared_ptr<const ListElements> list_holder;
+        const ListElements* listed = nullptr;
         size_t pair_words = 0;
         if (operands.size() > 2) {
             if ((operands.size() - 1) % 2 != 0)
                 return wrong_args(interp, argc, argv);
             pair_words = operands.size() - 1;
         } else if (operands.size() == 2) {
-            listed = word_list(interp, operands[1]);
+            listed = &word_list(interp, operands[1], list_holder);
             if (listed->size() % 2 != 0)
                 return report_error(interp, "%s: Error: Odd number of switch argument pairs (%li)\n", argv[0],
                     static_cast<long>(listed->size()));

@@ -576,18 +576,20 @@ const std::shared_ptr<const ParsedScript>* word_script(Interp* interp, std::stri
     return literal->script ? &literal->script : nullptr;
 }
 
-std::shared_ptr<const ListElements> word_list(Interp* interp, std::string_view word)
+const ListElements& word_list(Interp* interp, std::string_view word, std::shared_ptr<const ListElements>& holder)
 {
     const LiteralWord* literal = literal_word(interp, word.data());
-    if (!literal || literal->length != word.size())
-        return cached_split_list(word);
+    if (!literal || literal->length != word.size()) {
+        holder = cached_split_list(word);
+        return *holder;
+    }
     if (!literal->list) {
         auto elements = std::make_shared<ListElements>();
         split_list(word, *elements);
         literal->list = std::move(elements);
         literal->element_scripts.resize(literal->list->size());
     }
-    return literal->list;
+    return *literal->list; // kept with the word, which outlives the command
 }
 
 int eval_word_element(Interp* interp, std::string_view word, size_t index)
@@ -602,7 +604,8 @@ int eval_word_element(Interp* interp, std::string_view word, size_t index)
             return eval_parsed(interp, element, *script);
         return hadroEval(interp, element);
     }
-    return hadroEval(interp, (*word_list(interp, word))[index]);
+    std::shared_ptr<const ListElements> holder;
+    return hadroEval(interp, word_list(interp, word, holder)[index]);
 }
 
 int eval_word(Interp* interp, std::string_view word)

@@ -150,8 +150,8 @@ inline const LiteralWord* literal_word(Interp* interp, const char* word)
 // The steps kept with such a word (made on first use), or null for any other text.
 const std::shared_ptr<const ParsedScript>* word_script(Interp* interp, std::string_view word);
 // The elements of such a word as a list, split once and kept with it; for any other text, as
-// cached_split_list gives them.
-std::shared_ptr<const ListElements> word_list(Interp* interp, std::string_view word);
+// cached_split_list gives them, kept alive by `holder`.
+const ListElements& word_list(Interp* interp, std::string_view word, std::shared_ptr<const ListElements>& holder);
 // Evaluates element `index` of word_list(word) as hadroEval does; an element of a ready word
 // runs from steps kept with the word.
 int eval_word_element(Interp* interp, std::string_view word, size_t index);
