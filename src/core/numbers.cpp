@@ -157,37 +157,41 @@ double decimal_value(const DecimalDigits& d, bool negative, std::string_view tex
     return negative ? -value : value;
 }
 
-// Eight decimal digits of `value` (below 10^8), leading zeros included: the four pairs come
-// from two independent halves, so the divisions do not wait on each other.
-void write_eight_digits(char* out, std::uint32_t value)
+// Eight decimal digits of `value` (below 10^8), leading zeros included, as the bytes of one
+// word (the first digit lowest): the four pairs come from two independent halves, and the word
+// is stored at once (bytes stored one by one and read back wider would stall).
+std::uint64_t eight_digits(std::uint32_t value)
 {
     std::uint32_t high = value / 10000;
     std::uint32_t low = value % 10000;
-    std::memcpy(out, kDigitPairs + 2 * (high / 100), 2);
-    std::memcpy(out + 2, kDigitPairs + 2 * (high % 100), 2);
-    std::memcpy(out + 4, kDigitPairs + 2 * (low / 100), 2);
-    std::memcpy(out + 6, kDigitPairs + 2 * (low % 100), 2);
+    auto pair = [](std::uint32_t n) {
+        std::uint16_t two;
+        std::memcpy(&two, kDigitPairs + 2 * n, 2);
+        return static_cast<std::uint64_t>(two);
+    };
+    return pair(high / 100) | pair(high % 100) << 16 | pair(low / 100) << 32 | pair(low % 100) << 48;
 }
 
-// The last `count` (1 to 18) decimal digits of `fraction`, leading zeros included.
+// The last `count` (1 to 18) decimal digits of `fraction`, leading zeros included. Whole words
+// are stored; the bytes past the digits may be written too (up to 8 of them).
 void write_fraction(char* out, std::uint64_t fraction, int count)
 {
-    char digits[24];
-    for (int end = 24; end > 24 - count; end -= 8) {
-        write_eight_digits(digits + end - 8, static_cast<std::uint32_t>(fraction % 100000000));
+    // From the last digits: a partial first group is stored first, and the full groups after it
+    // overwrite what it stored past its digits.
+    auto n = static_cast<size_t>(count);
+    std::uint64_t groups[3];
+    size_t full = n / 8;
+    for (size_t g = 0; g < full; ++g) {
+        groups[g] = eight_digits(static_cast<std::uint32_t>(fraction % 100000000));
         fraction /= 100000000;
     }
-    const char* from = digits + 24 - count;
-    auto n = static_cast<size_t>(count);
-    if (n >= 8) { // overlapping fixed-size copies cover 8 to 24 bytes
-        std::memcpy(out, from, 8);
-        if (n > 16)
-            std::memcpy(out + 8, from + 8, 8);
-        std::memcpy(out + n - 8, from + n - 8, 8);
-    } else {
-        for (size_t i = 0; i < n; ++i)
-            out[i] = from[i];
+    size_t partial = n % 8;
+    if (partial) {
+        std::uint64_t word = eight_digits(static_cast<std::uint32_t>(fraction)) >> (8 * (8 - partial));
+        std::memcpy(out, &word, 8);
     }
+    for (size_t g = 0; g < full; ++g)
+        std::memcpy(out + n - 8 * (g + 1), &groups[g], 8);
 }
 
 // "%.<decimals>f" of a finite double whose magnitude is below 2^52, worked out exactly in
@@ -746,11 +750,14 @@ double NumberText::reading() const
 
 NumberText format_fixed(double value, int decimals)
 {
+    // One object is returned on every path, so that it is built in place.
+    NumberText out;
     if (decimals < 0)
         decimals = 6; // as printf takes a negative precision
-    if (!std::isfinite(value))
-        return nonfinite_text(value, decimals);
-    NumberText out;
+    if (!std::isfinite(value)) {
+        out = nonfinite_text(value, decimals);
+        return out;
+    }
     if (fixed_by_integers(value, decimals, out))
         return out;
     auto [end, error]

@@ -5,6 +5,7 @@
 // The core variable tcl_precision is set at start-up but no formatting here reads it.
 
 #include <cstddef>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <cstring>
@@ -72,6 +73,7 @@ inline bool read_plain_decimal(const char* text, std::int64_t& value)
 // text of up to 8 digits is checked and read eight bytes at a time.
 inline bool read_plain_string(const std::string& text, std::int64_t& value)
 {
+    static_assert(std::endian::native == std::endian::little, "the eight-byte reader takes the first byte lowest");
     size_t size = text.size();
     if (size == 0 || size > 8)
         return read_plain_decimal(text.c_str(), value);
