@@ -25,10 +25,7 @@ struct PlanNode {
     Kind kind = Kind::Literal;
     ArithOp op = ArithOp::Other;
     Relation relation = Relation::Other;
-    bool plain = false; // a literal: read_plain_decimal's answer
-    std::int64_t value = 0;
-    bool has_reading = false; // a float literal, and its value
-    double reading = 0.0;
+    ArithOperand literal; // a literal, read (its text is `text`)
     std::string text; // a literal's word, a variable's name, a command's name
     mutable VariableSlot slot;
 };
@@ -70,8 +67,7 @@ bool add_command(std::string_view text, const ParsedScript& script, int depth, s
             operand.text = word;
             if (operand.text.find('\0') != std::string::npos)
                 return false;
-            operand.plain = read_plain_decimal(operand.text.c_str(), operand.value);
-            operand.has_reading = !operand.plain && read_float_literal(operand.text.c_str(), operand.reading);
+            operand.literal = literal_operand(operand.text.c_str());
             nodes.push_back(std::move(operand));
             break;
         case StepKind::Variable:
@@ -181,11 +177,8 @@ namespace {
 bool load_operand(Interp* interp, const PlanNode& node, ArithOperand& operand)
 {
     if (node.kind == PlanNode::Kind::Literal) {
+        operand = node.literal;
         operand.text = node.text.c_str();
-        operand.plain = node.plain;
-        operand.value = node.value;
-        operand.has_reading = node.has_reading;
-        operand.reading = node.reading;
         return true;
     }
     Var* var = lookup_variable(interp, node.text, &node.slot);

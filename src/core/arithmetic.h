@@ -59,6 +59,16 @@ inline void read_operand(ArithOperand& operand, const NumberText& number)
     if (operand.has_reading)
         operand.reading = number.reading();
 }
+// A literal word's operand, read once when a plan is made (the plan keeps the word: `text` is
+// pointed at it when the operand is used).
+inline ArithOperand literal_operand(const char* text)
+{
+    ArithOperand operand;
+    read_operand(operand, text);
+    operand.has_reading = !operand.plain && read_float_literal(text, operand.reading);
+    operand.text = nullptr;
+    return operand;
+}
 inline ArithOperand arith_operand(const char* text)
 {
     ArithOperand operand;

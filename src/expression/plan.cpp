@@ -29,10 +29,7 @@ struct PlanNode {
     bool is_relation = false; // Apply
     ArithOp op = ArithOp::Other;
     Relation relation = Relation::Other;
-    bool plain = false; // a plain Word: read_plain_decimal's answer
-    std::int64_t value = 0;
-    bool has_reading = false; // a plain Word that is a float literal, and its value
-    double reading = 0.0;
+    ArithOperand literal; // a plain Word, read (its text is `text`)
     int count = 0; // Function: its arguments
     FunctionRef function; // Function: which
     std::string text; // Word: as written; Apply: the command's name; Function: the name as written
@@ -96,8 +93,7 @@ struct Recording {
         node.name = name;
         node.text = std::move(text);
         if (node.form == OperandForm::Plain) {
-            node.plain = read_plain_decimal(node.text.c_str(), node.value);
-            node.has_reading = !node.plain && read_float_literal(node.text.c_str(), node.reading);
+            node.literal = literal_operand(node.text.c_str());
         }
         nodes.push_back(std::move(node));
         stack.emplace_back(Held::Word, nodes.back().form);
@@ -304,11 +300,8 @@ bool resolve(Interp* interp, Value& v, ArithOperand& operand)
     }
     const PlanNode& node = *v.word;
     if (node.form == OperandForm::Plain) {
+        operand = node.literal;
         operand.text = node.text.c_str();
-        operand.plain = node.plain;
-        operand.value = node.value;
-        operand.has_reading = node.has_reading;
-        operand.reading = node.reading;
         return true;
     }
     std::string_view value;
