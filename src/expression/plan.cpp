@@ -14,7 +14,10 @@
 #include "expression/internal.h"
 #include "expression/scan.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <new>
+#include <type_traits>
 #include <unordered_map>
 
 namespace kesta {
@@ -425,20 +428,39 @@ bool run_expression_plan(Interp* interp, const ExpressionPlan& plan, std::string
             return false;
         plan.checked_epoch = interp->commands.epoch();
     }
-    Value stack[kMostHeld];
+    // The values are set up as they are pushed: a run sets up no more than it uses.
+    struct Held {
+        union {
+            Value value;
+        };
+        Held() { }
+    };
+    static_assert(std::is_trivially_destructible_v<Value>);
+    Held held[kMostHeld];
+    auto stack = [&held](size_t i) -> Value& { return held[i].value; };
     size_t height = 0;
-    ArithValue last_result; // the last operator command's result, which the interpreter result keeps
+    // The last operator command's result, which the interpreter result keeps: left where it was
+    // computed (`last_at`) and copied out only before that place is given another value.
+    ArithValue last_result;
+    size_t last_at = SIZE_MAX;
+    auto keep_last = [&](size_t at) {
+        if (at == last_at) {
+            last_result = stack(at).storage;
+            last_at = SIZE_MAX;
+        }
+    };
     bool applied = false;
     for (const PlanNode& node : plan.nodes) {
         switch (node.step) {
         case PlanStep::Word:
-            stack[height].word = &node;
-            stack[height].checked = true;
+            keep_last(height);
+            new (&held[height].value) Value;
+            stack(height).word = &node;
             ++height;
             break;
         case PlanStep::Apply: {
-            Value& left = stack[height - 2];
-            Value& right = stack[height - 1];
+            Value& left = stack(height - 2);
+            Value& right = stack(height - 1);
             ArithOperand a, b;
             if (!resolve(interp, left, a) || !resolve(interp, right, b))
                 return false;
@@ -459,7 +481,7 @@ bool run_expression_plan(Interp* interp, const ExpressionPlan& plan, std::string
                 left.storage = result;
             }
             left.set_computed();
-            last_result = left.storage;
+            last_at = height - 2;
             applied = true;
             --height;
             break;
@@ -470,7 +492,7 @@ bool run_expression_plan(Interp* interp, const ExpressionPlan& plan, std::string
             const double* readings[2] = { nullptr, nullptr };
             size_t first = height - static_cast<size_t>(node.count);
             for (int k = 0; k < node.count; ++k) {
-                Value& argument = stack[first + static_cast<size_t>(k)];
+                Value& argument = stack(first + static_cast<size_t>(k));
                 arguments[k] = argument.raw();
                 if (!argument.word && argument.checked && !argument.storage.plain && argument.storage.text.has_reading) {
                     known[k] = argument.storage.text.reading();
@@ -480,7 +502,8 @@ bool run_expression_plan(Interp* interp, const ExpressionPlan& plan, std::string
             NumberText value;
             if (!function_value(nullptr, node.function, node.text, arguments, readings, value))
                 return false;
-            Value& result = stack[first];
+            keep_last(first);
+            Value& result = stack(first);
             result.storage.plain = false;
             result.storage.text = value;
             result.set_computed();
@@ -488,14 +511,14 @@ bool run_expression_plan(Interp* interp, const ExpressionPlan& plan, std::string
             break;
         }
         case PlanStep::LevelEnd:
-            if (!end_level(interp, stack[height - 1]))
+            if (!end_level(interp, stack(height - 1)))
                 return false;
             break;
         }
     }
-    out.assign(stack[0].raw());
+    out.assign(stack(0).raw());
     if (applied) {
-        interp->result.assign(last_result.write());
+        interp->result.assign(last_at != SIZE_MAX ? stack(last_at).storage.write() : last_result.write());
         interp->one_command_mode = 0;
     }
     interp->command_counter += static_cast<std::uint32_t>(plan.applies);

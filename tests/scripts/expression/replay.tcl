@@ -84,6 +84,16 @@ foreach pass {1 2 3} { lappend conditions [if {$a + 1 > 100} {set never 1}] }
 option expression off
 puts "conditions $conditions"
 
+# ... also when functions take the last operator's value afterwards
+set functions {}
+option expression on
+foreach pass {1 2 3} {
+    lappend functions [if {max($a - 10, 0)} {set never 1}] [if {min(0, $a - 1)} {set never 1}]
+    lappend functions [if {abs(min(0, $a * 2))} {set never 1}] [if {min(0, $a - 1, 3)} {set never 1}]
+}
+option expression off
+puts "functions $functions"
+
 # an operator redefined while the loop runs is called from then on, and put back
 proc redefine {} {
     set out {}
