@@ -474,11 +474,11 @@ bool run_expression_plan(Interp* interp, const ExpressionPlan& plan, std::string
                     return false;
                 left.storage.set_integer(holds ? 1 : 0);
             } else {
-                // The result goes where the left operand was; its text is read before.
-                ArithValue result;
-                if (arith_value(node.op, a, b, 64, result) != ArithFault::None)
+                // The result is computed in the left operand's place: the operators read their
+                // operands' texts before they write theirs (and on a fault the plan gives up).
+                left.storage.text.has_reading = false;
+                if (arith_value(node.op, a, b, 64, left.storage) != ArithFault::None)
                     return false;
-                left.storage = result;
             }
             left.set_computed();
             last_at = height - 2;

@@ -110,3 +110,12 @@ proc redefine {} {
     return $out
 }
 puts "redefine [redefine]"
+
+# operators whose result takes the place of their left operand: large products, bitwise and
+# shift operators in float mode, a fault in the middle of an expression
+set big 3000000000.5; set q 2.25; set w 7
+foreach pass {1 2 3} {
+    set row [list [expr {$big * $big + 1}] [expr {$q * 2 + $big}] [expr {$w & 3 + 1.5}]]
+    lappend row [expr {($q + 1) << 2}] [expr {$q * $q * $q - $w}] [catch {expr {$q / 0.0 + 1}} m]
+    puts [lappend row [expr {$w / 2 + $q}]]
+}
