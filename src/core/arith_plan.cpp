@@ -195,22 +195,6 @@ bool load_operand(Interp* interp, const PlanNode& node, ArithOperand& operand)
     return true;
 }
 
-// The relational test; two integers are compared at once. The operands have their texts.
-bool relation(Relation relation, const ArithOperand& left, const ArithOperand& right, bool& holds)
-{
-    if (left.plain && right.plain) {
-        holds = relation_holds(relation, left.value < right.value ? -1 : (right.value < left.value ? 1 : 0));
-        return true;
-    }
-    return relation_value(relation, left, right, false, holds);
-}
-
-void set_digit_result(Interp* interp, bool holds)
-{
-    interp->result.clear();
-    interp->result.push_back(holds ? '1' : '0');
-}
-
 void set_value_result(Interp* interp, ArithValue& value)
 {
     if (value.plain && value.value >= 0 && value.value <= 9) { // a relation's usual answer
@@ -237,67 +221,48 @@ bool run_arith_plan(Interp* interp, const ArithPlan& plan)
             return false;
         plan.checked_epoch = interp->commands.epoch();
     }
-    if (plan.nodes.size() == 3) { // one command on two words, the usual plan
-        ArithOperand left;
-        ArithOperand right;
-        if (!load_operand(interp, plan.nodes[0], left) || !load_operand(interp, plan.nodes[1], right))
-            return false;
-        const PlanNode& command = plan.nodes[2];
-        if (command.kind == PlanNode::Kind::Relation) {
+    Slot stack[kStackSize];
+    size_t height = 0;
+    // The last command's value is the result: it is not made an operand (its reading is
+    // not worked out).
+    const PlanNode* last = &plan.nodes.back();
+    for (const PlanNode& node : plan.nodes) {
+        switch (node.kind) {
+        case PlanNode::Kind::Literal:
+        case PlanNode::Kind::Variable:
+            if (!load_operand(interp, node, stack[height++].operand))
+                return false;
+            break;
+        case PlanNode::Kind::Operator: {
+            Slot& left = stack[height - 2];
+            const Slot& right = stack[height - 1];
+            if (arith_value(node.op, left.operand, right.operand, 64, left.value) != ArithFault::None)
+                return false;
+            if (&node != last)
+                left.take_value();
+            --height;
+            break;
+        }
+        case PlanNode::Kind::Relation: {
+            Slot& left = stack[height - 2];
+            Slot& right = stack[height - 1];
+            if (!left.operand.plain || !right.operand.plain) {
+                left.write_text();
+                right.write_text();
+            }
             bool holds = false;
-            if (!relation(command.relation, left, right, holds))
+            if (!relation_value(node.relation, left.operand, right.operand, false, holds))
                 return false;
-            set_digit_result(interp, holds);
-        } else {
-            ArithValue value;
-            if (arith_value(command.op, left, right, 64, value) != ArithFault::None)
-                return false;
-            set_value_result(interp, value);
+            left.value.plain = true; // 0 or 1 (set_integer's plain value, without the call)
+            left.value.value = holds ? 1 : 0;
+            if (&node != last)
+                left.take_value();
+            --height;
+            break;
         }
-    } else {
-        Slot stack[kStackSize];
-        size_t height = 0;
-        // The last command's value is the result: it is not made an operand (its reading is
-        // not worked out).
-        const PlanNode* last = &plan.nodes.back();
-        for (const PlanNode& node : plan.nodes) {
-            switch (node.kind) {
-            case PlanNode::Kind::Literal:
-            case PlanNode::Kind::Variable:
-                if (!load_operand(interp, node, stack[height++].operand))
-                    return false;
-                break;
-            case PlanNode::Kind::Operator: {
-                Slot& left = stack[height - 2];
-                const Slot& right = stack[height - 1];
-                if (arith_value(node.op, left.operand, right.operand, 64, left.value) != ArithFault::None)
-                    return false;
-                if (&node != last)
-                    left.take_value();
-                --height;
-                break;
-            }
-            case PlanNode::Kind::Relation: {
-                Slot& left = stack[height - 2];
-                Slot& right = stack[height - 1];
-                if (!left.operand.plain || !right.operand.plain) {
-                    left.write_text();
-                    right.write_text();
-                }
-                bool holds = false;
-                if (!relation(node.relation, left.operand, right.operand, holds))
-                    return false;
-                left.value.plain = true; // 0 or 1 (set_integer's plain value, without the call)
-                left.value.value = holds ? 1 : 0;
-                if (&node != last)
-                    left.take_value();
-                --height;
-                break;
-            }
-            }
         }
-        set_value_result(interp, stack[0].value);
     }
+    set_value_result(interp, stack[0].value);
     interp->command_counter += static_cast<std::uint32_t>(plan.commands);
     interp->one_command_mode = 0;
     if (plan.has_brackets)

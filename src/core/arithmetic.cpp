@@ -270,35 +270,10 @@ ArithFault float_operator(ArithOp op, const ArithOperand& left, const ArithOpera
 
 } // namespace
 
-bool relation_holds(Relation relation, int order)
-{
-    switch (relation) {
-    case Relation::Equal:
-        return order == 0;
-    case Relation::NotEqual:
-        return order != 0;
-    case Relation::Less:
-        return order < 0;
-    case Relation::LessEqual:
-        return order <= 0;
-    case Relation::Greater:
-        return order > 0;
-    case Relation::GreaterEqual:
-        return order >= 0;
-    case Relation::Other:
-        break;
-    }
-    return false;
-}
 
 namespace {
 
 template <typename T> int order_of(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
-
-int integer_order(int64_t x, int64_t y, bool is_unsigned)
-{
-    return is_unsigned ? order_of(static_cast<uint64_t>(x), static_cast<uint64_t>(y)) : order_of(x, y);
-}
 
 } // namespace
 
@@ -393,12 +368,8 @@ ArithFault arith_value(ArithOp op, const ArithOperand& a, const ArithOperand& b,
         b.plain ? b.value : read_prefixed_integer(b.text), width, out);
 }
 
-bool relation_value(Relation relation, const ArithOperand& a, const ArithOperand& b, bool is_unsigned, bool& holds)
+bool relation_of_texts(Relation relation, const ArithOperand& a, const ArithOperand& b, bool is_unsigned, bool& holds)
 {
-    if (relation != Relation::Other && a.plain && b.plain) {
-        holds = relation_holds(relation, integer_order(a.value, b.value, is_unsigned));
-        return true;
-    }
     std::string_view x = a.text;
     std::string_view y = b.text;
     int class_x = classify_number(x);

@@ -24,7 +24,26 @@ ArithOp arith_op_of(std::string_view name);
 enum class Relation : std::uint8_t { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, Other };
 Relation relation_of(std::string_view name);
 // Whether a three-way comparison's sign satisfies the relation (false for Other).
-bool relation_holds(Relation relation, int order);
+inline bool relation_holds(Relation relation, int order)
+{
+    switch (relation) {
+    case Relation::Equal:
+        return order == 0;
+    case Relation::NotEqual:
+        return order != 0;
+    case Relation::Less:
+        return order < 0;
+    case Relation::LessEqual:
+        return order <= 0;
+    case Relation::Greater:
+        return order > 0;
+    case Relation::GreaterEqual:
+        return order >= 0;
+    case Relation::Other:
+        break;
+    }
+    return false;
+}
 
 // One operand word: its NUL-terminated text, and its value when the text is a plain decimal
 // (read_plain_decimal). arith_value never reads a plain operand's text; relation_value reads
@@ -91,9 +110,25 @@ enum class ArithFault : std::uint8_t { None, IntegerDivision, FloatDivision, Mod
 
 // `op a b` with a width for the shifts (64 unless the command has a third word).
 ArithFault arith_value(ArithOp op, const ArithOperand& a, const ArithOperand& b, int width, ArithValue& out);
+// The sign of x - y, as signed or as unsigned 64-bit integers.
+inline int integer_order(std::int64_t x, std::int64_t y, bool is_unsigned)
+{
+    if (is_unsigned)
+        return (static_cast<std::uint64_t>(x) > static_cast<std::uint64_t>(y)) - (static_cast<std::uint64_t>(x) < static_cast<std::uint64_t>(y));
+    return (x > y) - (x < y);
+}
+// relation_value for operands that are not both plain: their texts decide.
+bool relation_of_texts(Relation relation, const ArithOperand& a, const ArithOperand& b, bool is_unsigned, bool& holds);
 // The relational test; false when the relation is Other and the operands are integers (a
-// renamed relational command, which the command refuses).
-bool relation_value(Relation relation, const ArithOperand& a, const ArithOperand& b, bool is_unsigned, bool& holds);
+// renamed relational command, which the command refuses). Two plain operands are compared here.
+inline bool relation_value(Relation relation, const ArithOperand& a, const ArithOperand& b, bool is_unsigned, bool& holds)
+{
+    if (relation != Relation::Other && a.plain && b.plain) {
+        holds = relation_holds(relation, integer_order(a.value, b.value, is_unsigned));
+        return true;
+    }
+    return relation_of_texts(relation, a, b, is_unsigned, holds);
+}
 
 // The quotient truncated toward zero; the one overflowing pair (the most negative value by -1) wraps.
 std::int64_t wrapping_quotient(std::int64_t a, std::int64_t b);

@@ -548,8 +548,7 @@ Var* find_variable(Interp* interp, std::string_view name, VariableSlot* slot)
 Var* word_variable(Interp* interp, std::string_view name)
 {
     if (interp->frame) {
-        const LiteralWord* literal = literal_word(interp, name.data());
-        if (literal && literal->length == name.size())
+        if (const LiteralWord* literal = literal_word(interp, name))
             return lookup_variable(interp, name, &literal->variable);
     }
     return kestaGetVar(interp, name);
@@ -566,8 +565,8 @@ int hadroEval(Interp* interp, std::string_view text, int substitute_only, int ke
 
 const std::shared_ptr<const ParsedScript>* word_script(Interp* interp, std::string_view word)
 {
-    const LiteralWord* literal = literal_word(interp, word.data());
-    if (!literal || literal->length != word.size())
+    const LiteralWord* literal = literal_word(interp, word);
+    if (!literal)
         return nullptr;
     if (!literal->script_made) {
         literal->script = owned_script(word);
@@ -578,8 +577,8 @@ const std::shared_ptr<const ParsedScript>* word_script(Interp* interp, std::stri
 
 const ListElements& word_list(Interp* interp, std::string_view word, std::shared_ptr<const ListElements>& holder)
 {
-    const LiteralWord* literal = literal_word(interp, word.data());
-    if (!literal || literal->length != word.size()) {
+    const LiteralWord* literal = literal_word(interp, word);
+    if (!literal) {
         holder = cached_split_list(word);
         return *holder;
     }
@@ -594,8 +593,8 @@ const ListElements& word_list(Interp* interp, std::string_view word, std::shared
 
 int eval_word_element(Interp* interp, std::string_view word, size_t index)
 {
-    const LiteralWord* literal = literal_word(interp, word.data());
-    if (literal && literal->length == word.size() && literal->list && index < literal->list->size()) {
+    const LiteralWord* literal = literal_word(interp, word);
+    if (literal && literal->list && index < literal->list->size()) {
         const std::string& element = (*literal->list)[index];
         std::shared_ptr<const ParsedScript>& script = literal->element_scripts[index];
         if (!script)
@@ -667,7 +666,7 @@ int eval_parsed(Interp* interp, std::string_view text, const ParsedScript& scrip
     if (text.empty())
         return Ok;
     if (process().eval_depth > 0) {
-        if ((!script.plan_made || script.plan) && run_script_plan(interp, text, script))
+        if (run_script_plan(interp, text, script))
             return Ok; // an arithmetic script, computed without an evaluation
         if (script.single_ready)
             return run_single_command(interp, text, script);

@@ -236,17 +236,10 @@ bool fixed_by_integers(double value, int decimals, NumberText& out)
     }
     // The digits as one integer, while they fit in 19: what reading the text back gives.
     unsigned __int128 digits = static_cast<unsigned __int128>(whole) * scale + fraction;
-    DecimalDigits reading;
     bool readable = digits < static_cast<unsigned __int128>(10000000000000000000ULL);
-    if (readable) {
-        reading.mantissa = static_cast<std::uint64_t>(digits);
-        reading.digits = 19;
-        reading.decimals = decimals;
-    }
     char* p = out.data;
     if (negative)
         *p++ = '-';
-    char* unsigned_text = p;
     p = std::to_chars(p, p + 20, whole).ptr;
     if (decimals > 0) {
         *p++ = '.';
@@ -255,10 +248,9 @@ bool fixed_by_integers(double value, int decimals, NumberText& out)
     }
     out.length = static_cast<size_t>(p - out.data);
     out.has_reading = readable;
-    out.reading_digits = reading.mantissa;
-    out.reading_decimals = reading.decimals;
+    out.reading_digits = readable ? static_cast<std::uint64_t>(digits) : 0;
+    out.reading_decimals = decimals;
     out.reading_known = false;
-    (void)unsigned_text;
     return true;
 }
 

@@ -147,6 +147,12 @@ inline const LiteralWord* literal_word(Interp* interp, const char* word)
         return nullptr;
     return &script->literal_words[index];
 }
+// The same for a whole word: null also when `word` is only the start of a ready word.
+inline const LiteralWord* literal_word(Interp* interp, std::string_view word)
+{
+    const LiteralWord* literal = literal_word(interp, word.data());
+    return literal && literal->length == word.size() ? literal : nullptr;
+}
 // The steps kept with such a word (made on first use), or null for any other text.
 const std::shared_ptr<const ParsedScript>* word_script(Interp* interp, std::string_view word);
 // The elements of such a word as a list, split once and kept with it; for any other text, as
