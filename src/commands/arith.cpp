@@ -61,6 +61,8 @@ int operator_command(Interp* interp, int argc, char** argv, void*)
     switch (arith_value(op, arith_operand(argv[1]), arith_operand(argv[2]), width, value)) {
     case ArithFault::None:
         set_result(interp, value.write());
+        if (!value.plain)
+            remember_reading(value.text);
         return Ok;
     case ArithFault::IntegerDivision:
         report_error(interp, "Integer division by zero (%s / %s)\n", argv[1], argv[2]);
@@ -464,11 +466,11 @@ const CommandEntry kEntries[] = {
     { "eqn", kestaCommandCompare },
     { "nen", kestaCommandCompare },
     { "+++", kestaCommandPreIncrement },
-    { "++", kestaCommandIncrement },
-    { "--", kestaCommandIncrement },
+    { "++", kestaCommandIncrement, 2 },
+    { "--", kestaCommandIncrement, 2 },
     { "!", kestaCommandNot },
-    { "decr", kestaCommandIncrement },
-    { "incr", kestaCommandIncrement },
+    { "decr", kestaCommandIncrement, 2 },
+    { "incr", kestaCommandIncrement, 2 },
     { "~", kestaCommandNot },
 };
 

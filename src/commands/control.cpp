@@ -67,7 +67,8 @@ namespace {
             : m_text(text)
         {
         }
-        int run(Interp* interp)
+        // With `result_unseen` the caller settles the result the script may leave owed.
+        int run(Interp* interp, bool result_unseen = false)
         {
             if (!m_ready) {
                 if (const std::shared_ptr<const ParsedScript>* kept = word_script(interp, m_text))
@@ -78,7 +79,7 @@ namespace {
                     m_script = owned_script(m_text);
                 m_ready = true;
             }
-            return m_script ? eval_parsed(interp, m_text, *m_script) : hadroEval(interp, m_text);
+            return m_script ? eval_parsed(interp, m_text, *m_script, result_unseen) : hadroEval(interp, m_text);
         }
         std::string_view text() const { return m_text; }
 
@@ -485,7 +486,9 @@ namespace {
                 if (atol32(scratch) == 0)
                     return Ok;
             }
-            int code = body.run(interp);
+            int code = body.run(interp, true);
+            // A condition script replaces the body's result unread; an expression leaves it.
+            settle_owed_result(interp, expression_mode() || condition.text().empty());
             if (code == Ok || code == Continue)
                 continue;
             if (code == Break)
@@ -506,7 +509,8 @@ namespace {
         LoopScript body(argv[4]);
         std::string scratch;
         for (;;) {
-            int code = body.run(interp);
+            int code = body.run(interp, true);
+            settle_owed_result(interp, next.text().empty() && (expression_mode() || condition.text().empty()));
             if (code == Break)
                 return Ok;
             if (code != Ok && code != Continue)
@@ -678,7 +682,8 @@ namespace {
                         return code;
                 }
             }
-            int code = body.run(interp);
+            int code = body.run(interp, true);
+            settle_owed_result(interp, pass + 1 == passes); // the next pass's body replaces it
             if (code == Ok || code == Continue)
                 continue;
             if (code == Break)

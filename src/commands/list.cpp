@@ -636,6 +636,13 @@ namespace {
         }
         if (int code = append_value(interp, var, name, added); code != Ok)
             return code;
+        if (interp->result_unseen_argv == argv && !var->parent) {
+            // Copying the whole list into a result nobody reads would make a loop of appends
+            // quadratic: the evaluator copies it later if it turns out to be read after all.
+            interp->result.clear();
+            interp->owed_result = var;
+            return Ok;
+        }
         set_result(interp, var_value(interp, var));
         return Ok;
     }

@@ -31,7 +31,7 @@ void register_core_commands(Interp* interp, int no_exit)
         for (const CommandEntry& entry : *family) {
             if (no_exit && std::string_view(entry.name) == "exit")
                 continue;
-            register_command(interp, entry.name, entry.handler);
+            register_entry(interp, entry);
         }
     }
 }

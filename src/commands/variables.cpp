@@ -667,8 +667,8 @@ int kestaCommandUnset(Interp* interp, int argc, char** argv, void*)
 }
 
 const CommandEntry kEntries[] = {
-    { "set", kestaCommandSet },
-    { "=", kestaCommandSet },
+    { "set", kestaCommandSet, 3 },
+    { "=", kestaCommandSet, 3 },
     { "setresult", kestaCommandSetResult },
     { "const", kestaCommandConst },
     { "defined", kestaCommandDefined },
@@ -679,7 +679,7 @@ const CommandEntry kEntries[] = {
     { "unset", kestaCommandUnset },
     { "upvar", kestaCommandUpvar },
     { "uplevel", kestaCommandUplevel },
-    { "variable", kestaCommandSet },
+    { "variable", kestaCommandSet, 3 },
     { "is_const", kestaCommandIsConst },
     { "is_null", kestaCommandIsNull },
     { "is_set", kestaCommandIsSet },

@@ -205,6 +205,7 @@ void set_value_result(Interp* interp, ArithValue& value)
         set_result(interp, std::string_view(digits, write_int(digits, value.value)));
     } else {
         set_result(interp, value.text.view());
+        remember_reading(value.text);
     }
 }
 

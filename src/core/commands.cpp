@@ -110,10 +110,18 @@ int register_command(Interp* interp, std::string_view name, CommandHandler handl
     return interp->commands.add(std::move(record));
 }
 
+void register_entry(Interp* interp, const CommandEntry& entry)
+{
+    register_command(interp, entry.name, entry.handler);
+    if (entry.replaces_result_from)
+        if (CommandRecord* record = interp->commands.find(entry.name))
+            record->replaces_result_from = entry.replaces_result_from;
+}
+
 void register_commands(Interp* interp, std::span<const CommandEntry> table)
 {
     for (const CommandEntry& entry : table)
-        register_command(interp, entry.name, entry.handler);
+        register_entry(interp, entry);
 }
 
 CommandRecord* kestaGetCommand(Interp* interp, std::string_view name) { return interp->commands.find(name); }

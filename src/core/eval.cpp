@@ -15,6 +15,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace kesta {
 
@@ -425,7 +426,8 @@ void trace_line(int colour, const std::string& text)
 
 // Runs the command whose words are in `w`. Returns the code; `proceed` tells whether the
 // evaluation goes on with the next command.
-int run_command(Interp* interp, int argc, char** argv, std::string_view name, bool& proceed, CommandSlot* slot)
+int run_command(Interp* interp, int argc, char** argv, std::string_view name, bool& proceed, CommandSlot* slot,
+                bool result_unseen = false)
 {
     ProcessState& ps = process();
     proceed = false;
@@ -505,9 +507,11 @@ int run_command(Interp* interp, int argc, char** argv, std::string_view name, bo
     if (interp->one_command_mode && name != "set")
         interp->one_command_mode = 0;
     CommandHandler handler = command->handler;
+    interp->result_unseen_argv = result_unseen ? argv : nullptr;
     ++ps.depth;
     int code = handler(interp, argc, argv, command->data);
     --ps.depth;
+    interp->result_unseen_argv = nullptr;
     if (ps.profiling && ps.profile_end) [[unlikely]] // when the command itself started profiling
         ps.profile_end(name);
     interp->frame = saved_frame;
@@ -524,11 +528,11 @@ int run_command(Interp* interp, int argc, char** argv, std::string_view name, bo
 
 namespace {
 int evaluate(Interp* interp, std::string_view text, int substitute_only, int keep_variables,
-             const ParsedScript* known);
-int run_single_command(Interp* interp, std::string_view text, const ParsedScript& script);
+             const ParsedScript* known, bool result_unseen = false);
+int run_single_command(Interp* interp, std::string_view text, const ParsedScript& script, bool result_unseen);
 bool run_script_plan(Interp* interp, std::string_view text, const ParsedScript& script);
 int guarded_evaluate(Interp* interp, std::string_view text, int substitute_only, int keep_variables,
-                     const ParsedScript* known);
+                     const ParsedScript* known, bool result_unseen = false);
 } // namespace
 
 Var* find_variable(Interp* interp, std::string_view name, VariableSlot* slot)
@@ -661,7 +665,13 @@ int eval_words(Interp* interp, std::initializer_list<std::string_view> words)
     }
 }
 
-int eval_parsed(Interp* interp, std::string_view text, const ParsedScript& script)
+void settle_owed_result(Interp* interp, bool read)
+{
+    if (Var* owed = std::exchange(interp->owed_result, nullptr); owed && read)
+        set_result(interp, var_value(interp, owed));
+}
+
+int eval_parsed(Interp* interp, std::string_view text, const ParsedScript& script, bool result_unseen)
 {
     if (text.empty())
         return Ok;
@@ -669,19 +679,19 @@ int eval_parsed(Interp* interp, std::string_view text, const ParsedScript& scrip
         if (run_script_plan(interp, text, script))
             return Ok; // an arithmetic script, computed without an evaluation
         if (script.single_ready)
-            return run_single_command(interp, text, script);
-        return evaluate(interp, text, 0, 0, &script);
+            return run_single_command(interp, text, script, result_unseen);
+        return evaluate(interp, text, 0, 0, &script, result_unseen);
     }
-    return guarded_evaluate(interp, text, 0, 0, &script);
+    return guarded_evaluate(interp, text, 0, 0, &script, result_unseen);
 }
 
 namespace {
 
 int guarded_evaluate(Interp* interp, std::string_view text, int substitute_only, int keep_variables,
-                     const ParsedScript* known)
+                     const ParsedScript* known, bool result_unseen)
 {
     try {
-        return evaluate(interp, text, substitute_only, keep_variables, known);
+        return evaluate(interp, text, substitute_only, keep_variables, known, result_unseen);
     } catch (...) {
         exception_reported(interp);
         throw;
@@ -712,20 +722,39 @@ int parse_failure(Interp* interp, const ParsedScript& script, const ScriptStep& 
 }
 
 // Runs the command whose words `w` holds, ended at `end` of `script` (whose ready words the
-// handler may ask about), and empties the list.
-int run_built_command(Interp* interp, WordList& w, const ParsedScript& script, const ScriptStep& end, bool& proceed)
+// handler may ask about), and empties the list. With `result_unseen` nobody reads the command's
+// result: it may leave it owed (see Interp::owed_result).
+int run_built_command(Interp* interp, WordList& w, const ParsedScript& script, const ScriptStep& end, bool& proceed,
+                      bool result_unseen = false)
 {
     CommandSlot* slot = end.slot == ScriptStep::kNoSlot ? nullptr : &script.commands[end.slot];
     const ParsedScript* outer_script = interp->words_script;
     interp->words_script = &script;
-    int code = run_command(interp, static_cast<int>(w.count), w.build_argv(), w.name(), proceed, slot);
+    int code = run_command(interp, static_cast<int>(w.count), w.build_argv(), w.name(), proceed, slot, result_unseen);
     interp->words_script = outer_script;
     w.count = 0;
     return code;
 }
 
+// Whether the command `w` holds, ended at `end`, will write the result before anything reads
+// the one before it: a built-in command that promises so, found by the step's kept lookup, run
+// the short way.
+bool replaces_result(Interp* interp, const WordList& w, const ParsedScript& script, const ScriptStep& end)
+{
+    if (end.slot == ScriptStep::kNoSlot)
+        return false;
+    const CommandSlot& slot = script.commands[end.slot];
+    if (slot.epoch != interp->commands.epoch() || !slot.record)
+        return false;
+    const ProcessState& ps = process();
+    if (interp->trace_flag || ps.options.stacktrace || ps.step_mode || ps.profiling)
+        return false;
+    int from = slot.record->replaces_result_from;
+    return from > 0 && w.count >= static_cast<size_t>(from);
+}
+
 // A kept script that is one command of ready words, run as evaluate runs it, without its steps.
-int run_single_command(Interp* interp, std::string_view text, const ParsedScript& script)
+int run_single_command(Interp* interp, std::string_view text, const ParsedScript& script, bool result_unseen)
 {
     ProcessState& ps = process();
     if (ps.eval_depth >= kMaxEvalDepth)
@@ -736,7 +765,7 @@ int run_single_command(Interp* interp, std::string_view text, const ParsedScript
     const ScriptStep& first = script.steps[0];
     w.add_ready_command(script.literals.data(), &first, first.ready);
     bool proceed = false;
-    return run_built_command(interp, w, script, script.steps[first.ready], proceed);
+    return run_built_command(interp, w, script, script.steps[first.ready], proceed, result_unseen);
 }
 
 // A kept script's arithmetic plan (made on its first run) computes it instead of an evaluation:
@@ -751,7 +780,7 @@ bool run_script_plan(Interp* interp, std::string_view text, const ParsedScript& 
 }
 
 int evaluate(Interp* interp, std::string_view text, int substitute_only, int keep_variables,
-             const ParsedScript* known)
+             const ParsedScript* known, bool result_unseen)
 {
     ProcessState& ps = process();
     if (ps.eval_depth >= kMaxEvalDepth)
@@ -791,18 +820,34 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
     w.count = 0;
     int last_code = Ok;
     std::string piece;
+    // A variable whose value is the last command's result, not yet copied into it: copied when
+    // something may read the result, dropped when the next command replaces it unread.
+    Var* owed = nullptr;
+    auto settle = [&] {
+        if (owed)
+            set_result(interp, var_value(interp, owed));
+        owed = nullptr;
+    };
 
     for (const ScriptStep* step = script->steps.data();; ++step) {
         switch (step->kind) {
         case StepKind::Failed:
             w.count = 0;
+            settle();
             return parse_failure(interp, *script, *step, base);
         case StepKind::End:
             w.count = 0;
+            if (result_unseen)
+                interp->owed_result = owed; // the caller settles it
+            else
+                settle();
             return last_code;
         case StepKind::EndCommand: {
             if (w.count == 0)
                 continue;
+            if (owed && !replaces_result(interp, w, *script, *step))
+                settle();
+            owed = nullptr;
             if (substitute_only) {
                 w.copy_ready();
                 for (size_t i = 1; i < w.count; ++i)
@@ -813,9 +858,14 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
                 return Ok;
             }
             bool proceed = false;
-            last_code = run_built_command(interp, w, *script, *step, proceed);
-            if (!proceed)
+            // The result of a command before the last is replaced or cleared by what follows.
+            bool unseen = step[1].kind != StepKind::End || result_unseen;
+            last_code = run_built_command(interp, w, *script, *step, proceed, unseen);
+            owed = std::exchange(interp->owed_result, nullptr);
+            if (!proceed) {
+                settle();
                 return last_code;
+            }
             continue;
         }
         default:
@@ -842,6 +892,8 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
             out = &w.last();
         }
         std::string_view token(base + step->start, static_cast<size_t>(step->length));
+        if (owed && step->kind != StepKind::Variable)
+            settle(); // brackets and the rest may read the result or change the variable
 
         switch (step->kind) {
         case StepKind::Variable: {
@@ -856,6 +908,7 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
                     }
                 }
             }
+            settle();
             Parser p;
             restore_parser_state(p, *script, script->tokens[step->token], base);
             if (int code = substitute_variable(interp, p, keep_variables, *out, slot); code != Ok) {

@@ -36,6 +36,9 @@ using CommandHandler = int (*)(Interp* interp, int argc, char** argv, void* data
 struct CommandEntry {
     const char* name;
     CommandHandler handler;
+    // From this many words on, every run of the handler writes the result or fails through the
+    // error report (0: no such promise). See CommandRecord::replaces_result_from.
+    int replaces_result_from = 0;
 };
 
 // Read access to a handler's words.
@@ -147,6 +150,10 @@ struct CommandRecord {
     void* data = nullptr;
     int procedure_mark = 0;
     std::shared_ptr<void> owner; // keeps `data` alive (procedure records, aliases share it)
+    // From this many words on, a run of the command writes the result before reading it, or
+    // fails through the error report: the evaluator then lets the command before it skip
+    // writing a result nobody will read (0: no such promise).
+    int replaces_result_from = 0;
 };
 
 struct FormalArgument {
@@ -208,6 +215,11 @@ struct Interp {
     int expression_error = 0; // the status the expression entry left: 0 ok, else failed
     // The kept script whose command is running: a handler's literal words point into it.
     const ParsedScript* words_script = nullptr;
+    // The words of the running built-in command when nobody will read its result: a command
+    // whose result is a copy of a large value may then leave the result empty and name the
+    // variable holding it in `owed_result`, which the evaluator copies only if it must.
+    char** result_unseen_argv = nullptr;
+    Var* owed_result = nullptr;
 };
 
 // Option settings and other process-wide state (one thread, so no locks).
@@ -373,6 +385,7 @@ int set_nocase(Interp* interp, std::string_view name);
 
 int register_command(Interp* interp, std::string_view name, CommandHandler handler, void* data = nullptr,
                      int procedure_mark = 0, std::shared_ptr<void> owner = {});
+void register_entry(Interp* interp, const CommandEntry& entry);
 void register_commands(Interp* interp, std::span<const CommandEntry> table);
 CommandRecord* kestaGetCommand(Interp* interp, std::string_view name);
 int unregister_command(Interp* interp, std::string_view name);

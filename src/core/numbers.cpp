@@ -265,6 +265,9 @@ std::int32_t atol32(std::string_view text)
 
 namespace {
 
+constexpr std::uint8_t kAtofReading = 1;
+constexpr std::uint8_t kLiteralReading = 2;
+
 // The readings of recent long texts, by their whole text: a loop reads the same few values again
 // and again (a variable's text in every function call of an expression), and reading a long
 // decimal costs far more than finding it here. Only a pure function of the text is kept.
@@ -273,34 +276,44 @@ public:
     static constexpr size_t kShortest = 8; // shorter texts are read at once
     static constexpr size_t kLongest = 24;
 
+    // Both readings of a text share its entry: they agree wherever the literal reading accepts
+    // the text, so one value serves both, and `ok` says whether the literal reading accepts it.
     struct Entry {
         std::uint8_t length = 0; // 0: empty
-        std::uint8_t kind = 0;
+        std::uint8_t kinds = 0; // the readings known
         bool ok = false;
         char text[kLongest];
         double value = 0.0;
     };
 
-    Entry& slot(std::string_view text, std::uint8_t kind)
+    Entry& slot(std::string_view text)
     {
         std::uint64_t head;
         std::uint64_t tail;
         std::memcpy(&head, text.data(), sizeof head);
         std::memcpy(&tail, text.data() + text.size() - sizeof tail, sizeof tail);
-        std::uint64_t key = (head * 0x9E3779B97F4A7C15ULL) ^ (tail * 0xC2B2AE3D27D4EB4FULL) ^ (text.size() << 1) ^ kind;
+        std::uint64_t key = (head * 0x9E3779B97F4A7C15ULL) ^ (tail * 0xC2B2AE3D27D4EB4FULL) ^ text.size();
         return m_entries[(key * 0x165667B19E3779F9ULL) >> (64 - kBits)];
     }
     static bool holds(const Entry& entry, std::string_view text, std::uint8_t kind)
     {
-        return entry.length == text.size() && entry.kind == kind && std::memcmp(entry.text, text.data(), text.size()) == 0;
+        return entry.length == text.size() && (entry.kinds & kind) != 0
+            && std::memcmp(entry.text, text.data(), text.size()) == 0;
     }
+    // Adds one reading of `text` (the literal reading's verdict `ok` with it), keeping the other
+    // reading when the entry already holds the same text.
     static void keep(Entry& entry, std::string_view text, std::uint8_t kind, bool ok, double value)
     {
-        entry.length = static_cast<std::uint8_t>(text.size());
-        entry.kind = kind;
-        entry.ok = ok;
-        std::memcpy(entry.text, text.data(), text.size());
-        entry.value = value;
+        if (entry.length != text.size() || std::memcmp(entry.text, text.data(), text.size()) != 0) {
+            entry.length = static_cast<std::uint8_t>(text.size());
+            std::memcpy(entry.text, text.data(), text.size());
+            entry.kinds = 0;
+        }
+        entry.kinds |= kind;
+        if (kind == kLiteralReading)
+            entry.ok = ok;
+        if (kind != kLiteralReading || ok)
+            entry.value = value;
     }
 
 private:
@@ -314,9 +327,6 @@ ReadingMemo& reading_memo()
     return memo;
 }
 
-constexpr std::uint8_t kAtofReading = 1;
-constexpr std::uint8_t kLiteralReading = 2;
-
 double atof_reading(std::string_view text);
 bool float_literal_reading(const char* text, double& value);
 
@@ -326,7 +336,7 @@ double atof_rules(std::string_view text)
 {
     if (text.size() < ReadingMemo::kShortest || text.size() > ReadingMemo::kLongest)
         return atof_reading(text);
-    ReadingMemo::Entry& entry = reading_memo().slot(text, kAtofReading);
+    ReadingMemo::Entry& entry = reading_memo().slot(text);
     if (ReadingMemo::holds(entry, text, kAtofReading))
         return entry.value;
     double value = atof_reading(text);
@@ -339,7 +349,7 @@ bool read_float_literal(const char* text, double& value)
     std::string_view whole(text);
     if (whole.size() < ReadingMemo::kShortest || whole.size() > ReadingMemo::kLongest)
         return float_literal_reading(text, value);
-    ReadingMemo::Entry& entry = reading_memo().slot(whole, kLiteralReading);
+    ReadingMemo::Entry& entry = reading_memo().slot(whole);
     if (!ReadingMemo::holds(entry, whole, kLiteralReading)) {
         double read = 0.0;
         bool ok = float_literal_reading(text, read);
@@ -348,6 +358,19 @@ bool read_float_literal(const char* text, double& value)
     if (entry.ok)
         value = entry.value;
     return entry.ok;
+}
+
+void remember_reading(const NumberText& number)
+{
+    // A fixed-point text with a point: the literal reading accepts it, and both readings are
+    // the decimal its digits spell, which is the reading it carries.
+    if (!number.has_reading || number.reading_decimals == 0 || number.length < ReadingMemo::kShortest
+        || number.length > ReadingMemo::kLongest)
+        return;
+    ReadingMemo::Entry& entry = reading_memo().slot(number.view());
+    double value = number.reading();
+    ReadingMemo::keep(entry, number.view(), kLiteralReading, true, value);
+    ReadingMemo::keep(entry, number.view(), kAtofReading, true, value);
 }
 
 namespace {

@@ -140,6 +140,10 @@ struct NumberText {
     operator std::string_view() const { return view(); }
 };
 
+// Lets the readers of number texts (atof_rules, read_float_literal) find a computed result's
+// reading when its text comes back to them, from a variable say, instead of reading it again.
+void remember_reading(const NumberText& number);
+
 // "%I64i" (and "%li", "%i": the same text for a value in range) and "%I64u".
 NumberText format_int(std::int64_t value);
 NumberText format_uint(std::uint64_t value);

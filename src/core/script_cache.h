@@ -124,8 +124,12 @@ const ParsedScript* find_cached_script(std::string_view text);
 // Steps for `text` kept by their owner (a procedure's body, a cached script's bracket), or null
 // while the cache is off. The owner keeps its text unchanged while it keeps the steps.
 std::shared_ptr<const ParsedScript> owned_script(std::string_view text);
-// Evaluates `text` (as hadroEval does) with steps compiled from it.
-int eval_parsed(Interp* interp, std::string_view text, const ParsedScript& script);
+// Evaluates `text` (as hadroEval does) with steps compiled from it. With `result_unseen` the
+// last command may leave its result owed (Interp::owed_result), for the caller to settle at once.
+int eval_parsed(Interp* interp, std::string_view text, const ParsedScript& script, bool result_unseen = false);
+// After an evaluation with `result_unseen`: writes the result the last command left owed when
+// it will be read, and forgets it when the next thing done replaces it unread.
+void settle_owed_result(Interp* interp, bool read);
 
 // The record kept with `word` when it is a literal word of the command now running (the
 // command's handler may ask about its own words at any time while it runs), else null.

@@ -466,8 +466,10 @@ int get_set_var(Interp* interp, std::string_view name, const std::string_view* v
     }
 
     if (!var) {
-        if (set_var(interp, name, *value) != 0)
+        if (set_var(interp, name, *value) != 0) {
+            interp->result.clear(); // as the other failures leave it
             return Error;
+        }
         set_result(interp, *value);
         return Ok;
     }

@@ -516,7 +516,10 @@ bool run_expression_plan(Interp* interp, const ExpressionPlan& plan, std::string
             break;
         }
     }
-    out.assign(stack(0).raw());
+    Value& answer = stack(0);
+    out.assign(answer.raw());
+    if (!answer.word && answer.checked && !answer.storage.plain)
+        remember_reading(answer.storage.text);
     if (applied) {
         interp->result.assign(last_at != SIZE_MAX ? stack(last_at).storage.write() : last_result.write());
         interp->one_command_mode = 0;

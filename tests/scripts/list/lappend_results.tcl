@@ -1,0 +1,51 @@
+# lappend's result is the whole list wherever it can be read, however the loops and the
+# following commands use it; a long run of appends stays quick.
+proc last_command {} { set l {a}; lappend l b }
+puts "last: [last_command]"
+proc kept_by_proc {} { set l {}; lappend l x; proc zz {} {} }
+puts "proc keeps it: [kept_by_proc]"
+proc kept_by_set_dash {} { lappend l x y; set - }
+puts "set - keeps it: [kept_by_set_dash]"
+proc replaced {} { set n 1; lappend l a; incr n }
+puts "replaced by incr: [replaced]"
+proc replaced_by_set {} { lappend l a; set m $l; set m }
+puts "replaced by set: [replaced_by_set]"
+proc bracket_name {} { set n 4; lappend l a; [list incr] n }
+puts "bracket name: [bracket_name]"
+proc bracket_word {} { set n 0; lappend l a b; incr n [llength $l] }
+puts "bracket word: [bracket_word]"
+proc variable_word {} { set k 3; lappend l a; incr k $k }
+puts "variable word: [variable_word]"
+puts "foreach: [foreach v {1 2 3} { lappend acc $v }] / $acc"
+puts "foreach on its own variable: [foreach x {1 2} { lappend x a }] / $x"
+set i 0
+puts "while: <[while {< $i 3} { incr i; lappend w $i }]> / $w"
+puts "for: <[for {set k 0} {< $k 3} {incr k} { lappend f $k }]> / $f"
+puts "for without next: <[for {set k 0} {< $k 3} {} { incr k; lappend g $k }]> / $g"
+puts "if: [if {1} { lappend h 1 2 }]"
+puts "catch: [catch { lappend c 1; lappend c 2 } m] <$m>"
+puts "catch error: [catch { lappend c2 a b; incr c2 } m] <$m>"
+puts "eval: [eval { lappend e x; lappend e y }]"
+global gl
+proc through_global {} { global gl; lappend gl a; lappend gl b }
+puts "global: [through_global] / $gl"
+proc long_run {n} {
+    set l {}
+    set i 0
+    while {< $i $n} {
+        lappend l $i
+        incr i
+    }
+    foreach v $l { lappend copy $v }
+    return "[llength $l] [llength $copy] [lindex $copy end]"
+}
+puts "long run: [long_run 100000]"
+# An expression condition leaves the result alone: the loop's result is the body's.
+option expression on
+set i 0
+puts "while, expression: <[while {$i < 3} { incr i; lappend we $i }]> / $we"
+puts "for, expression: <[for {set k 0} {$k < 3} {} { incr k; lappend fe $k }]> / $fe"
+option expression off
+set i 0
+puts "switched inside: <[while {< $i 3} { incr i; lappend ws $i; if {== $i 3} { option expression on } }]> / $ws"
+option expression off
