@@ -44,6 +44,15 @@ void set_result_number(Interp* interp, const NumberText& text)
     set_result(interp, text.view());
 }
 
+// Whether incr's handler runs as "incr" (in any case) or "++": every other name counts down.
+bool counts_up(const char* name)
+{
+    if (name[0] == 'i' && name[1] == 'n' && name[2] == 'c' && name[3] == 'r' && name[4] == '\0')
+        return true; // the usual name, without measuring it
+    std::string_view word = name;
+    return word == "++" || equal_nocase(word, "incr");
+}
+
 uint64_t wrap_add(int64_t a, int64_t b) { return static_cast<uint64_t>(a) + static_cast<uint64_t>(b); }
 uint64_t wrap_sub(int64_t a, int64_t b) { return static_cast<uint64_t>(a) - static_cast<uint64_t>(b); }
 
@@ -226,8 +235,7 @@ int kestaCommandIncrement(Interp* interp, int argc, char** argv, void*)
     int64_t step = 1;
     if (argc > 2 && !read_plain_decimal(argv[2], step))
         step = atol64(argv[2]); // an option in this place steps by 0
-    std::string_view name = argv[0];
-    bool up = name == "incr" || name == "++" || equal_nocase(name, "incr");
+    bool up = counts_up(argv[0]);
     auto apply = [&](int64_t value) { return up ? wrap_add(value, step) : wrap_sub(value, step); };
 
     std::string_view var_name = argv[1];

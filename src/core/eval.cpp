@@ -348,6 +348,7 @@ void trace_line(int colour, const std::string& text)
     CommandRecord* command, CallFrame* saved_frame)
 {
     ProcessState& ps = process();
+    interp->result_unseen_argv = nullptr; // a trace shows the result
     const bool hooks = interp->trace_flag || ps.options.stacktrace || ps.step_mode || ps.profiling;
     bool traced = false;
     bool tracing_stack = false;
@@ -426,8 +427,7 @@ void trace_line(int colour, const std::string& text)
 
 // Runs the command whose words are in `w`. Returns the code; `proceed` tells whether the
 // evaluation goes on with the next command.
-int run_command(Interp* interp, int argc, char** argv, std::string_view name, bool& proceed, CommandSlot* slot,
-                bool result_unseen = false)
+int run_command(Interp* interp, int argc, char** argv, std::string_view name, bool& proceed, CommandSlot* slot)
 {
     ProcessState& ps = process();
     proceed = false;
@@ -507,11 +507,9 @@ int run_command(Interp* interp, int argc, char** argv, std::string_view name, bo
     if (interp->one_command_mode && name != "set")
         interp->one_command_mode = 0;
     CommandHandler handler = command->handler;
-    interp->result_unseen_argv = result_unseen ? argv : nullptr;
     ++ps.depth;
     int code = handler(interp, argc, argv, command->data);
     --ps.depth;
-    interp->result_unseen_argv = nullptr;
     if (ps.profiling && ps.profile_end) [[unlikely]] // when the command itself started profiling
         ps.profile_end(name);
     interp->frame = saved_frame;
@@ -730,7 +728,14 @@ int run_built_command(Interp* interp, WordList& w, const ParsedScript& script, c
     CommandSlot* slot = end.slot == ScriptStep::kNoSlot ? nullptr : &script.commands[end.slot];
     const ParsedScript* outer_script = interp->words_script;
     interp->words_script = &script;
-    int code = run_command(interp, static_cast<int>(w.count), w.build_argv(), w.name(), proceed, slot, result_unseen);
+    char** argv = w.build_argv();
+    // Cleared by the nested commands that are told so, and by this one after: a command told
+    // nothing never finds its own words here.
+    if (result_unseen)
+        interp->result_unseen_argv = argv;
+    int code = run_command(interp, static_cast<int>(w.count), argv, w.name(), proceed, slot);
+    if (result_unseen)
+        interp->result_unseen_argv = nullptr;
     interp->words_script = outer_script;
     w.count = 0;
     return code;
