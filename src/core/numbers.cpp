@@ -132,16 +132,20 @@ double decimal_value(const DecimalDigits& d, bool negative, std::string_view tex
 {
     double value = 0.0;
     if (d.digits <= 19) {
-        // Trailing zeros of the fraction change nothing. A mantissa up to 2^53 is an exact double
-        // and so is 10^k (k <= 22), so one division gives the correctly rounded value, as the
-        // full reader would.
+        // A mantissa up to 2^53 is an exact double and so is 10^k (k <= 22), so one division
+        // gives the correctly rounded value, as the full reader would. Trailing zeros of the
+        // fraction change nothing (the quotient stands for the same number), so they are taken
+        // off only when that brings the mantissa or the power into range.
         std::uint64_t mantissa = d.mantissa;
         int decimals = d.decimals;
-        while (decimals > 0 && mantissa % 10 == 0) {
-            mantissa /= 10;
-            --decimals;
+        constexpr std::uint64_t kExact = std::uint64_t(1) << 53;
+        if (mantissa > kExact || decimals > 22) {
+            while (decimals > 0 && mantissa % 10 == 0) {
+                mantissa /= 10;
+                --decimals;
+            }
         }
-        if (mantissa <= (std::uint64_t(1) << 53) && decimals <= 22) {
+        if (mantissa <= kExact && decimals <= 22) {
             value = static_cast<double>(mantissa);
             if (decimals > 0)
                 value /= kPowersOfTen[decimals];
@@ -297,14 +301,29 @@ public:
     }
     static bool holds(const Entry& entry, std::string_view text, std::uint8_t kind)
     {
-        return entry.length == text.size() && (entry.kinds & kind) != 0
-            && std::memcmp(entry.text, text.data(), text.size()) == 0;
+        return entry.length == text.size() && (entry.kinds & kind) != 0 && same_text(entry.text, text);
+    }
+    // The entry's text against a text of its length (kShortest to kLongest): whole words from
+    // both ends, and the middle one of a longer text.
+    static bool same_text(const char* kept, std::string_view text)
+    {
+        static_assert(kShortest == 8 && kLongest == 24);
+        size_t n = text.size();
+        auto word = [](const char* p) {
+            std::uint64_t w;
+            std::memcpy(&w, p, sizeof w);
+            return w;
+        };
+        std::uint64_t differ = (word(kept) ^ word(text.data())) | (word(kept + n - 8) ^ word(text.data() + n - 8));
+        if (n > 16)
+            differ |= word(kept + 8) ^ word(text.data() + 8);
+        return differ == 0;
     }
     // Adds one reading of `text` (the literal reading's verdict `ok` with it), keeping the other
     // reading when the entry already holds the same text.
     static void keep(Entry& entry, std::string_view text, std::uint8_t kind, bool ok, double value)
     {
-        if (entry.length != text.size() || std::memcmp(entry.text, text.data(), text.size()) != 0) {
+        if (entry.length != text.size() || !same_text(entry.text, text)) {
             entry.length = static_cast<std::uint8_t>(text.size());
             std::memcpy(entry.text, text.data(), text.size());
             entry.kinds = 0;
@@ -368,9 +387,11 @@ void remember_reading(const NumberText& number)
         || number.length > ReadingMemo::kLongest)
         return;
     ReadingMemo::Entry& entry = reading_memo().slot(number.view());
-    double value = number.reading();
-    ReadingMemo::keep(entry, number.view(), kLiteralReading, true, value);
-    ReadingMemo::keep(entry, number.view(), kAtofReading, true, value);
+    entry.length = static_cast<std::uint8_t>(number.length);
+    entry.kinds = kLiteralReading | kAtofReading;
+    entry.ok = true;
+    std::memcpy(entry.text, number.data, ReadingMemo::kLongest); // the buffer holds more than that
+    entry.value = number.reading();
 }
 
 namespace {
