@@ -850,9 +850,11 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
         case StepKind::EndCommand: {
             if (w.count == 0)
                 continue;
-            if (owed && !replaces_result(interp, w, *script, *step))
-                settle();
-            owed = nullptr;
+            if (owed) {
+                if (!replaces_result(interp, w, *script, *step))
+                    settle();
+                owed = nullptr;
+            }
             if (substitute_only) {
                 w.copy_ready();
                 for (size_t i = 1; i < w.count; ++i)
@@ -866,7 +868,8 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
             // The result of a command before the last is replaced or cleared by what follows.
             bool unseen = step[1].kind != StepKind::End || result_unseen;
             last_code = run_built_command(interp, w, *script, *step, proceed, unseen);
-            owed = std::exchange(interp->owed_result, nullptr);
+            if (interp->owed_result) [[unlikely]]
+                owed = std::exchange(interp->owed_result, nullptr);
             if (!proceed) {
                 settle();
                 return last_code;
