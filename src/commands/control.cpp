@@ -79,7 +79,9 @@ namespace {
                     m_script = owned_script(m_text);
                 m_ready = true;
             }
-            return m_script ? eval_parsed(interp, m_text, *m_script, result_unseen) : hadroEval(interp, m_text);
+            if (!m_script)
+                return hadroEval(interp, m_text);
+            return result_unseen ? eval_parsed_unseen(interp, m_text, *m_script) : eval_parsed(interp, m_text, *m_script);
         }
         std::string_view text() const { return m_text; }
 

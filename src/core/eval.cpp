@@ -526,11 +526,11 @@ int run_command(Interp* interp, int argc, char** argv, std::string_view name, bo
 
 namespace {
 int evaluate(Interp* interp, std::string_view text, int substitute_only, int keep_variables,
-             const ParsedScript* known, bool result_unseen = false);
-int run_single_command(Interp* interp, std::string_view text, const ParsedScript& script, bool result_unseen);
+             const ParsedScript* known);
+int run_single_command(Interp* interp, std::string_view text, const ParsedScript& script);
 bool run_script_plan(Interp* interp, std::string_view text, const ParsedScript& script);
 int guarded_evaluate(Interp* interp, std::string_view text, int substitute_only, int keep_variables,
-                     const ParsedScript* known, bool result_unseen = false);
+                     const ParsedScript* known);
 } // namespace
 
 Var* find_variable(Interp* interp, std::string_view name, VariableSlot* slot)
@@ -669,7 +669,7 @@ void settle_owed_result(Interp* interp, bool read)
         set_result(interp, var_value(interp, owed));
 }
 
-int eval_parsed(Interp* interp, std::string_view text, const ParsedScript& script, bool result_unseen)
+int eval_parsed(Interp* interp, std::string_view text, const ParsedScript& script)
 {
     if (text.empty())
         return Ok;
@@ -677,19 +677,28 @@ int eval_parsed(Interp* interp, std::string_view text, const ParsedScript& scrip
         if (run_script_plan(interp, text, script))
             return Ok; // an arithmetic script, computed without an evaluation
         if (script.single_ready)
-            return run_single_command(interp, text, script, result_unseen);
-        return evaluate(interp, text, 0, 0, &script, result_unseen);
+            return run_single_command(interp, text, script);
+        return evaluate(interp, text, 0, 0, &script);
     }
-    return guarded_evaluate(interp, text, 0, 0, &script, result_unseen);
+    return guarded_evaluate(interp, text, 0, 0, &script);
+}
+
+int eval_parsed_unseen(Interp* interp, std::string_view text, const ParsedScript& script)
+{
+    Interp::UnseenScript outer = interp->unseen_script;
+    interp->unseen_script = { &script, process().eval_depth + 1 }; // the depth it runs at
+    int code = eval_parsed(interp, text, script);
+    interp->unseen_script = outer;
+    return code;
 }
 
 namespace {
 
 int guarded_evaluate(Interp* interp, std::string_view text, int substitute_only, int keep_variables,
-                     const ParsedScript* known, bool result_unseen)
+                     const ParsedScript* known)
 {
     try {
-        return evaluate(interp, text, substitute_only, keep_variables, known, result_unseen);
+        return evaluate(interp, text, substitute_only, keep_variables, known);
     } catch (...) {
         exception_reported(interp);
         throw;
@@ -720,8 +729,9 @@ int parse_failure(Interp* interp, const ParsedScript& script, const ScriptStep& 
 }
 
 // Runs the command whose words `w` holds, ended at `end` of `script` (whose ready words the
-// handler may ask about), and empties the list. With `result_unseen` nobody reads the command's
-// result: it may leave it owed (see Interp::owed_result).
+// handler may ask about), and empties the list. A command that may owe its result (see
+// ScriptStep::may_owe) is told when nobody reads it: it may then leave it owed.
+template <bool may_owe = false>
 int run_built_command(Interp* interp, WordList& w, const ParsedScript& script, const ScriptStep& end, bool& proceed,
                       bool result_unseen = false)
 {
@@ -731,20 +741,20 @@ int run_built_command(Interp* interp, WordList& w, const ParsedScript& script, c
     char** argv = w.build_argv();
     // Cleared by the nested commands that are told so, and by this one after: a command told
     // nothing never finds its own words here.
-    if (result_unseen)
-        interp->result_unseen_argv = argv;
+    if constexpr (may_owe)
+        interp->result_unseen_argv = result_unseen ? argv : nullptr;
     int code = run_command(interp, static_cast<int>(w.count), argv, w.name(), proceed, slot);
-    if (result_unseen)
+    if constexpr (may_owe)
         interp->result_unseen_argv = nullptr;
     interp->words_script = outer_script;
     w.count = 0;
     return code;
 }
 
-// Whether the command `w` holds, ended at `end`, will write the result before anything reads
-// the one before it: a built-in command that promises so, found by the step's kept lookup, run
-// the short way.
-bool replaces_result(Interp* interp, const WordList& w, const ParsedScript& script, const ScriptStep& end)
+// Whether the command of `words` words ended at `end` will write the result before anything
+// reads the one before it: a built-in command that promises so, found by the step's kept lookup,
+// run the short way.
+bool replaces_result(Interp* interp, size_t words, const ParsedScript& script, const ScriptStep& end)
 {
     if (end.slot == ScriptStep::kNoSlot)
         return false;
@@ -755,11 +765,17 @@ bool replaces_result(Interp* interp, const WordList& w, const ParsedScript& scri
     if (interp->trace_flag || ps.options.stacktrace || ps.step_mode || ps.profiling)
         return false;
     int from = slot.record->replaces_result_from;
-    return from > 0 && w.count >= static_cast<size_t>(from);
+    return from > 0 && words >= static_cast<size_t>(from);
+}
+
+// Whether `script`, running at this depth, is one whose caller reads nothing of its result.
+bool ends_unseen(Interp* interp, const ParsedScript& script)
+{
+    return interp->unseen_script.script == &script && interp->unseen_script.depth == process().eval_depth;
 }
 
 // A kept script that is one command of ready words, run as evaluate runs it, without its steps.
-int run_single_command(Interp* interp, std::string_view text, const ParsedScript& script, bool result_unseen)
+int run_single_command(Interp* interp, std::string_view text, const ParsedScript& script)
 {
     ProcessState& ps = process();
     if (ps.eval_depth >= kMaxEvalDepth)
@@ -770,7 +786,10 @@ int run_single_command(Interp* interp, std::string_view text, const ParsedScript
     const ScriptStep& first = script.steps[0];
     w.add_ready_command(script.literals.data(), &first, first.ready);
     bool proceed = false;
-    return run_built_command(interp, w, script, script.steps[first.ready], proceed, result_unseen);
+    const ScriptStep& end = script.steps[first.ready];
+    if (end.may_owe) [[unlikely]]
+        return run_built_command<true>(interp, w, script, end, proceed, ends_unseen(interp, script));
+    return run_built_command(interp, w, script, end, proceed);
 }
 
 // A kept script's arithmetic plan (made on its first run) computes it instead of an evaluation:
@@ -784,8 +803,30 @@ bool run_script_plan(Interp* interp, std::string_view text, const ParsedScript& 
     return script.plan && run_arith_plan(interp, *script.plan);
 }
 
+// Runs a command that may owe its result (the command ending at `*end`, see ScriptStep::may_owe),
+// telling it whether anything reads that result: nothing does when the script ends here for a
+// caller that reads nothing (the owed result is left to that caller), or when the next command
+// is made of ready words (nothing runs before it) and replaces the result before reading it.
+// Otherwise the result is written.
+[[gnu::noinline]] int run_may_owe(Interp* interp, WordList& w, const ParsedScript& script, const ScriptStep* end,
+                                  bool& proceed)
+{
+    const ScriptStep& next = end[1];
+    bool at_end = next.kind == StepKind::End;
+    bool unseen = at_end ? ends_unseen(interp, script) : next.literal && next.ready;
+    int code = run_built_command<true>(interp, w, script, *end, proceed, unseen);
+    Var* owed = std::exchange(interp->owed_result, nullptr);
+    if (!owed)
+        return code;
+    if (at_end)
+        interp->owed_result = owed; // the caller settles it
+    else if (!replaces_result(interp, next.ready, script, end[1 + next.ready]))
+        set_result(interp, var_value(interp, owed));
+    return code;
+}
+
 int evaluate(Interp* interp, std::string_view text, int substitute_only, int keep_variables,
-             const ParsedScript* known, bool result_unseen)
+             const ParsedScript* known)
 {
     ProcessState& ps = process();
     if (ps.eval_depth >= kMaxEvalDepth)
@@ -825,36 +866,18 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
     w.count = 0;
     int last_code = Ok;
     std::string piece;
-    // A variable whose value is the last command's result, not yet copied into it: copied when
-    // something may read the result, dropped when the next command replaces it unread.
-    Var* owed = nullptr;
-    auto settle = [&] {
-        if (owed)
-            set_result(interp, var_value(interp, owed));
-        owed = nullptr;
-    };
 
     for (const ScriptStep* step = script->steps.data();; ++step) {
         switch (step->kind) {
         case StepKind::Failed:
             w.count = 0;
-            settle();
             return parse_failure(interp, *script, *step, base);
         case StepKind::End:
             w.count = 0;
-            if (result_unseen)
-                interp->owed_result = owed; // the caller settles it
-            else
-                settle();
             return last_code;
         case StepKind::EndCommand: {
             if (w.count == 0)
                 continue;
-            if (owed) {
-                if (!replaces_result(interp, w, *script, *step))
-                    settle();
-                owed = nullptr;
-            }
             if (substitute_only) {
                 w.copy_ready();
                 for (size_t i = 1; i < w.count; ++i)
@@ -865,15 +888,13 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
                 return Ok;
             }
             bool proceed = false;
-            // The result of a command before the last is replaced or cleared by what follows.
-            bool unseen = step[1].kind != StepKind::End || result_unseen;
-            last_code = run_built_command(interp, w, *script, *step, proceed, unseen);
-            if (interp->owed_result) [[unlikely]]
-                owed = std::exchange(interp->owed_result, nullptr);
-            if (!proceed) {
-                settle();
-                return last_code;
+            if (step->may_owe) [[unlikely]] {
+                last_code = run_may_owe(interp, w, *script, step, proceed);
+            } else {
+                last_code = run_built_command(interp, w, *script, *step, proceed);
             }
+            if (!proceed)
+                return last_code;
             continue;
         }
         default:
@@ -900,8 +921,6 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
             out = &w.last();
         }
         std::string_view token(base + step->start, static_cast<size_t>(step->length));
-        if (owed && step->kind != StepKind::Variable)
-            settle(); // brackets and the rest may read the result or change the variable
 
         switch (step->kind) {
         case StepKind::Variable: {
@@ -916,7 +935,6 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
                     }
                 }
             }
-            settle();
             Parser p;
             restore_parser_state(p, *script, script->tokens[step->token], base);
             if (int code = substitute_variable(interp, p, keep_variables, *out, slot); code != Ok) {

@@ -220,6 +220,12 @@ struct Interp {
     // variable holding it in `owed_result`, which the evaluator copies only if it must.
     char** result_unseen_argv = nullptr;
     Var* owed_result = nullptr;
+    // The kept script whose caller reads nothing of its result (a loop's body when another
+    // evaluation follows), and the nesting depth it runs at (see eval_parsed_unseen).
+    struct UnseenScript {
+        const ParsedScript* script = nullptr;
+        int depth = 0;
+    } unseen_script;
 };
 
 // Option settings and other process-wide state (one thread, so no locks).

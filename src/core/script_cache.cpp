@@ -84,6 +84,9 @@ void keep_literal_words(std::string_view text, ParsedScript& script)
             all_ready = steps[k].literal != 0;
         if (all_ready)
             steps[first].ready = static_cast<std::uint8_t>(count);
+        if (kind == StepKind::EndCommand && count > 0 && steps[first].literal
+            && std::string_view(script.literals).substr(steps[first].token, steps[first].length) == "lappend")
+            steps[i].may_owe = 1;
         first = i + 1;
     }
     script.single_ready = !steps.empty() && steps[0].ready && steps.size() == steps[0].ready + 2u

@@ -58,6 +58,9 @@ struct ScriptStep {
     std::uint8_t expanding; // the word is split into words ("{*}" before it)
     std::uint8_t literal = 0; // Text in a kept script: the token is the whole word, kept ready
     std::uint8_t ready = 0; // the first of a command's words that are all kept ready: how many
+    // EndCommand in a kept script: the command is named "lappend", whose result is a copy of a
+    // whole list; the evaluator tells it when nobody reads that result (it may then owe it).
+    std::uint8_t may_owe = 0;
     std::int32_t start; // the token's text, as an offset and a length
     std::int32_t length;
     std::uint32_t token = 0; // Variable, Failed: index into the parser states; literal Text: its offset in `literals`
@@ -124,11 +127,13 @@ const ParsedScript* find_cached_script(std::string_view text);
 // Steps for `text` kept by their owner (a procedure's body, a cached script's bracket), or null
 // while the cache is off. The owner keeps its text unchanged while it keeps the steps.
 std::shared_ptr<const ParsedScript> owned_script(std::string_view text);
-// Evaluates `text` (as hadroEval does) with steps compiled from it. With `result_unseen` the
-// last command may leave its result owed (Interp::owed_result), for the caller to settle at once.
-int eval_parsed(Interp* interp, std::string_view text, const ParsedScript& script, bool result_unseen = false);
-// After an evaluation with `result_unseen`: writes the result the last command left owed when
-// it will be read, and forgets it when the next thing done replaces it unread.
+// Evaluates `text` (as hadroEval does) with steps compiled from it.
+int eval_parsed(Interp* interp, std::string_view text, const ParsedScript& script);
+// The same for a caller that reads nothing of the result and clears it before anything else
+// may: the last command may leave it owed (Interp::owed_result), for the caller to settle at once.
+int eval_parsed_unseen(Interp* interp, std::string_view text, const ParsedScript& script);
+// After eval_parsed_unseen: writes the result the last command left owed when it will be read,
+// and forgets it when the next thing done replaces it unread.
 void settle_owed_result(Interp* interp, bool read);
 
 // The record kept with `word` when it is a literal word of the command now running (the
