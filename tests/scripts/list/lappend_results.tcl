@@ -49,3 +49,24 @@ option expression off
 set i 0
 puts "switched inside: <[while {< $i 3} { incr i; lappend ws $i; if {== $i 3} { option expression on } }]> / $ws"
 option expression off
+# The same body running inside itself (a recursive procedure): each pass keeps its own list.
+proc walk_down {n} {
+    set out {}
+    foreach i {1 2} {
+        if {> $n 0} { lappend out [walk_down [- $n 1]] }
+        lappend out $n$i
+    }
+    return $out
+}
+puts "recursive foreach: [walk_down 2]"
+proc nest {n} {
+    set r {}
+    set i 0
+    while {< $i 2} {
+        incr i
+        if {> $n 0} { set inner [nest [- $n 1]] } else { set inner x }
+        lappend r $inner $i
+    }
+    set r
+}
+puts "recursive while: [nest 2]"
