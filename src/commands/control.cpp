@@ -611,7 +611,7 @@ namespace {
                 return set_code; // the body could not see its value: stop rather than run blind
             if (step > Number(0) ? current >= to : current <= to)
                 return set_code;
-            int code = body.run(interp);
+            int code = body.run(interp, true);
             if (Var* var = kestaGetVar(interp, name)) {
                 std::string_view text = var_value(interp, var);
                 if (!text.empty())
@@ -624,6 +624,8 @@ namespace {
                 if (__builtin_add_overflow(current, step, &current))
                     current = step > 0 ? INT64_MAX : INT64_MIN;
             }
+            // The last pass's result is the loop's; another pass replaces it.
+            settle_owed_result(interp, step > Number(0) ? current >= to : current <= to);
             if (code == Ok || code == Continue)
                 continue;
             if (code == Break)

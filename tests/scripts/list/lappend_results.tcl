@@ -70,3 +70,10 @@ proc nest {n} {
     set r
 }
 puts "recursive while: [nest 2]"
+# Counted loops: the last pass's result is the loop's.
+puts "loop: <[loop k 0 3 { lappend lp $k }]> / $lp"
+puts "loop down: <[loop k 3 0 { lappend ld $k }]> / $ld"
+puts "loop on its own variable: <[loop k 0 3 { lappend k x }]> / $k"
+puts "floop: <[floop f 0.0 1.0 0.25 { lappend fl $f }]> / $fl"
+proc counted {n} { loop j 0 $n { lappend c $j }; llength $c }
+puts "long loop: [counted 100000]"
