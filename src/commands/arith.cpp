@@ -39,11 +39,6 @@ int raise_exception(const char* command, const char* detail)
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
-void set_result_number(Interp* interp, const NumberText& text)
-{
-    set_result(interp, text.view());
-}
-
 // Whether incr's handler runs as "incr" (in any case) or "++": every other name counts down.
 bool counts_up(const char* name)
 {
@@ -205,7 +200,7 @@ int kestaCommandAssign(Interp* interp, int argc, char** argv, void*)
     }
     if (var)
         update_value(interp, var, argv[1], text.view());
-    set_result_number(interp, text);
+    set_result(interp, text);
     return Ok;
 }
 
@@ -281,7 +276,7 @@ int kestaCommandIncrement(Interp* interp, int argc, char** argv, void*)
             text = format_uint(value & 0xFFFFFFFFU);
         // any other width writes nothing
         int code = array_store_element(interp, argv[1], text.view());
-        set_result_number(interp, text);
+        set_result(interp, text);
         return code;
     }
 
@@ -290,7 +285,7 @@ int kestaCommandIncrement(Interp* interp, int argc, char** argv, void*)
         return report_error(
             interp, "%s: Argument '%s' is neither scalar variable or number\n", argv[0], argv[1]);
     uint64_t value = apply(read_prefixed_integer(word));
-    set_result_number(interp, is_unsigned ? format_uint(value) : format_int(static_cast<int64_t>(value)));
+    set_result(interp, is_unsigned ? format_uint(value) : format_int(static_cast<int64_t>(value)));
     return Ok;
 }
 
@@ -309,7 +304,7 @@ int kestaCommandPreIncrement(Interp* interp, int argc, char** argv, void*)
     NumberText text = format_int(static_cast<int64_t>(wrap_add(read.value, 1)));
     if (var && set_var(interp, argv[1], text.view()) != 0)
         return Error;
-    set_result_number(interp, text);
+    set_result(interp, text);
     return Ok;
 }
 
@@ -335,7 +330,7 @@ int kestaCommandNot(Interp* interp, int argc, char** argv, void*)
         return Ok;
     }
     uint64_t complement = ~static_cast<uint64_t>(number);
-    set_result_number(
+    set_result(
         interp, is_unsigned ? format_uint(complement) : format_int(static_cast<int64_t>(complement)));
     return Ok;
 }

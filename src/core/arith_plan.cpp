@@ -214,8 +214,7 @@ void set_value_result(Interp* interp, ArithValue& value)
 bool run_arith_plan(Interp* interp, const ArithPlan& plan)
 {
     const ProcessState& ps = process();
-    if (interp->trace_flag || ps.options.stacktrace || ps.step_mode || ps.profiling || !interp->frame
-        || ps.eval_depth + 1 + plan.depth >= kMaxEvalDepth) // as deep as the brackets would go, and one more
+    if (commands_watched(interp) || !interp->frame || ps.eval_depth + 1 + plan.depth >= kMaxEvalDepth) // as deep as the brackets would go, and one more
         return false;
     if (plan.checked_epoch != interp->commands.epoch()) {
         if (!plan.commands_are_builtin(interp))

@@ -270,7 +270,6 @@ ArithFault float_operator(ArithOp op, const ArithOperand& left, const ArithOpera
 
 } // namespace
 
-
 namespace {
 
 template <typename T> int order_of(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }

@@ -349,7 +349,7 @@ void trace_line(int colour, const std::string& text)
 {
     ProcessState& ps = process();
     interp->result_unseen_argv = nullptr; // a trace shows the result
-    const bool hooks = interp->trace_flag || ps.options.stacktrace || ps.step_mode || ps.profiling;
+    const bool hooks = commands_watched(interp);
     bool traced = false;
     bool tracing_stack = false;
     std::uint32_t counter_at_exec = interp->command_counter;
@@ -498,8 +498,7 @@ int run_command(Interp* interp, int argc, char** argv, std::string_view name, bo
     }
 
     // A built-in command with no tracing, stack trace, stepping or profiling on: the short way.
-    const bool hooks = interp->trace_flag || ps.options.stacktrace || ps.step_mode || ps.profiling;
-    if (hooks || command->procedure_mark) [[unlikely]]
+    if (commands_watched(interp) || command->procedure_mark) [[unlikely]]
         return run_hooked_command(interp, argc, argv, name, proceed, command, saved_frame);
     ++interp->command_counter;
     interp->frame->argc = argc;
@@ -759,10 +758,7 @@ bool replaces_result(Interp* interp, size_t words, const ParsedScript& script, c
     if (end.slot == ScriptStep::kNoSlot)
         return false;
     const CommandSlot& slot = script.commands[end.slot];
-    if (slot.epoch != interp->commands.epoch() || !slot.record)
-        return false;
-    const ProcessState& ps = process();
-    if (interp->trace_flag || ps.options.stacktrace || ps.step_mode || ps.profiling)
+    if (slot.epoch != interp->commands.epoch() || !slot.record || commands_watched(interp))
         return false;
     int from = slot.record->replaces_result_from;
     return from > 0 && words >= static_cast<size_t>(from);
@@ -815,13 +811,8 @@ bool run_script_plan(Interp* interp, std::string_view text, const ParsedScript& 
     bool at_end = next.kind == StepKind::End;
     bool unseen = at_end ? ends_unseen(interp, script) : next.literal && next.ready;
     int code = run_built_command<true>(interp, w, script, *end, proceed, unseen);
-    Var* owed = std::exchange(interp->owed_result, nullptr);
-    if (!owed)
-        return code;
-    if (at_end)
-        interp->owed_result = owed; // the caller settles it
-    else if (!replaces_result(interp, next.ready, script, end[1 + next.ready]))
-        set_result(interp, var_value(interp, owed));
+    if (interp->owed_result && !at_end) // at the end, the caller settles it
+        settle_owed_result(interp, !replaces_result(interp, next.ready, script, end[1 + next.ready]));
     return code;
 }
 

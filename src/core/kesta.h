@@ -272,6 +272,13 @@ extern constinit ProcessState process_state; // constant-initialised: usable bef
 } // namespace detail
 inline ProcessState& process() { return detail::process_state; }
 inline Options& options() { return process().options; }
+// Whether something watches commands run (a trace, the stack trace, the step hook, profiling):
+// then every command takes the full way, and no shortcut may skip one.
+inline bool commands_watched(const Interp* interp)
+{
+    const ProcessState& ps = process();
+    return interp->trace_flag || ps.options.stacktrace || ps.step_mode || ps.profiling;
+}
 
 // The deepest evaluation nesting allowed before an error is reported instead of a crash.
 inline constexpr int kMaxEvalDepth = 30000;

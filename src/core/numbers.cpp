@@ -319,19 +319,20 @@ public:
             differ |= word(kept + 8) ^ word(text.data() + 8);
         return differ == 0;
     }
-    // Adds one reading of `text` (the literal reading's verdict `ok` with it), keeping the other
-    // reading when the entry already holds the same text.
-    static void keep(Entry& entry, std::string_view text, std::uint8_t kind, bool ok, double value)
+    // Adds readings of `text` (`kinds`; with the literal reading, its verdict `ok`), keeping the
+    // other reading when the entry already holds the same text.
+    static void keep(Entry& entry, std::string_view text, std::uint8_t kinds, bool ok, double value)
     {
         if (entry.length != text.size() || !same_text(entry.text, text)) {
             entry.length = static_cast<std::uint8_t>(text.size());
             std::memcpy(entry.text, text.data(), text.size());
             entry.kinds = 0;
         }
-        entry.kinds |= kind;
-        if (kind == kLiteralReading)
+        entry.kinds |= kinds;
+        bool literal = (kinds & kLiteralReading) != 0;
+        if (literal)
             entry.ok = ok;
-        if (kind != kLiteralReading || ok)
+        if (!literal || ok)
             entry.value = value;
     }
 
@@ -386,12 +387,8 @@ void remember_reading(const NumberText& number)
     if (!number.has_reading || number.reading_decimals == 0 || number.length < ReadingMemo::kShortest
         || number.length > ReadingMemo::kLongest)
         return;
-    ReadingMemo::Entry& entry = reading_memo().slot(number.view());
-    entry.length = static_cast<std::uint8_t>(number.length);
-    entry.kinds = kLiteralReading | kAtofReading;
-    entry.ok = true;
-    std::memcpy(entry.text, number.data, ReadingMemo::kLongest); // the buffer holds more than that
-    entry.value = number.reading();
+    ReadingMemo::keep(reading_memo().slot(number.view()), number.view(), kLiteralReading | kAtofReading, true,
+                      number.reading());
 }
 
 namespace {

@@ -420,8 +420,7 @@ void clear_expression_plans(bool enabled)
 bool run_expression_plan(Interp* interp, const ExpressionPlan& plan, std::string& out)
 {
     const ProcessState& ps = process();
-    if (interp->trace_flag || ps.options.stacktrace || ps.step_mode || ps.profiling || !interp->frame
-        || ps.eval_depth + 1 >= kMaxEvalDepth || plan.height > kMostHeld)
+    if (commands_watched(interp) || !interp->frame || ps.eval_depth + 1 >= kMaxEvalDepth || plan.height > kMostHeld)
         return false;
     if (plan.applies && plan.checked_epoch != interp->commands.epoch()) {
         if (!plan.commands_are_builtin(interp))
