@@ -153,7 +153,7 @@ namespace {
         if (value.empty() || count == 0)
             interp->result.clear();
         else
-            interp->result.assign(static_cast<size_t>(count), value[0]);
+            interp->result = std::string(static_cast<size_t>(count), value[0]);
         return Ok;
     }
 

@@ -407,7 +407,7 @@ void trace_line(int colour, const std::string& text)
                           interp->level);
             trace_line(0x0D,
                        std::string(head) + std::string(name) + "' -> '"
-                           + (interp->result.empty() ? std::string("{}") : interp->result) + "'");
+                           + (interp->result.empty() ? std::string("{}") : interp->result.text()) + "'");
         }
     }
 
@@ -1091,7 +1091,7 @@ void set_result_int(Interp* interp, long long value)
 {
     char buffer[24];
     size_t length = write_int(buffer, static_cast<std::int64_t>(value));
-    assign_text(interp->result, std::string_view(buffer, length));
+    interp->result.assign(std::string_view(buffer, length));
 }
 
 void set_result_bool(Interp* interp, bool value)

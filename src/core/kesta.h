@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/value.h"
+
 namespace kesta {
 
 class hash_table;
@@ -67,7 +69,7 @@ enum VarType : int {
 };
 
 struct Var {
-    std::string value;
+    Value value;
     std::string name; // without "::"
     int type = VarAuto;
     int size = 0;
@@ -203,7 +205,7 @@ struct Interp {
     CallFrame* frame = nullptr; // current frame
     std::unique_ptr<CallFrame> global_frame;
     CommandTable commands;
-    std::string result;
+    Value result;
     std::uint32_t command_counter = 0;
     bool trace_flag = false;
     std::vector<std::string> traced_names;
@@ -302,7 +304,11 @@ inline void assign_text(std::string& to, std::string_view from)
     }
     to.assign(from.data(), from.size());
 }
-inline void set_result(Interp* interp, std::string_view text) { assign_text(interp->result, text); }
+inline void set_result(Interp* interp, std::string_view text) { interp->result.assign(text); }
+// The result becomes `value` itself, shared rather than copied.
+inline void set_result(Interp* interp, const Value& value) { interp->result = value; }
+inline void set_result(Interp* interp, const std::string& text) { interp->result.assign(text); }
+inline void set_result(Interp* interp, const char* text) { interp->result.assign(std::string_view(text)); }
 void set_result_int(Interp* interp, long long value);
 void set_result_bool(Interp* interp, bool value);
 [[gnu::format(printf, 2, 3)]] void set_result_format(Interp* interp, const char* format, ...);

@@ -346,7 +346,7 @@ int assign_var(Interp* interp, Var* var, std::string_view name, std::string_view
     }
     if (var->parent)
         store_through_link(var, value);
-    assign_text(var->value, value);
+    var->value.assign(value);
     var->size = static_cast<int>(value.size());
     var->changed = 1;
     return 0;
@@ -489,7 +489,7 @@ int get_set_var(Interp* interp, std::string_view name, const std::string_view* v
     }
     if (var->parent)
         store_through_link(var, *value);
-    assign_text(var->value, *value);
+    var->value.assign(*value);
     var->size = static_cast<int>(value->size());
     var->changed = 1;
     set_result(interp, *value);

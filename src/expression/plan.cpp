@@ -252,7 +252,7 @@ constexpr size_t kMostHeld = 16;
 
 // A value on the replay's stack: an operand as written (its node), or a value with its text
 // (a computed plain integer is written only when its text is asked for).
-struct Value {
+struct StackValue {
     const PlanNode* word = nullptr;
     ArithValue storage;
     std::string_view text; // a computed or variable's value; empty while `storage` holds a plain integer
@@ -284,7 +284,7 @@ bool variable_value(Interp* interp, const PlanNode& word, std::string_view& valu
 
 // The operand an operator's command would read for `v`; false when the evaluator would take
 // another path (a missing or typed variable, a value that is no plain word).
-bool resolve(Interp* interp, Value& v, ArithOperand& operand)
+bool resolve(Interp* interp, StackValue& v, ArithOperand& operand)
 {
     if (!v.word) {
         if (v.storage.plain && v.text.empty()) {
@@ -326,7 +326,7 @@ bool resolve(Interp* interp, Value& v, ArithOperand& operand)
 
 // The end of a level with no operator pending: a variable named like the value gives its value
 // (declined here), a lone "$name" is that variable's value.
-bool end_level(Interp* interp, Value& v)
+bool end_level(Interp* interp, StackValue& v)
 {
     std::string_view raw = v.raw();
     if (kestaGetVar(interp, raw))
@@ -430,13 +430,13 @@ bool run_expression_plan(Interp* interp, const ExpressionPlan& plan, std::string
     // The values are set up as they are pushed: a run sets up no more than it uses.
     struct Held {
         union {
-            Value value;
+            StackValue value;
         };
         Held() { }
     };
-    static_assert(std::is_trivially_destructible_v<Value>);
+    static_assert(std::is_trivially_destructible_v<StackValue>);
     Held held[kMostHeld];
-    auto stack = [&held](size_t i) -> Value& { return held[i].value; };
+    auto stack = [&held](size_t i) -> StackValue& { return held[i].value; };
     size_t height = 0;
     // The last operator command's result, which the interpreter result keeps: left where it was
     // computed (`last_at`) and copied out only before that place is given another value.
@@ -453,13 +453,13 @@ bool run_expression_plan(Interp* interp, const ExpressionPlan& plan, std::string
         switch (node.step) {
         case PlanStep::Word:
             keep_last(height);
-            new (&held[height].value) Value;
+            new (&held[height].value) StackValue;
             stack(height).word = &node;
             ++height;
             break;
         case PlanStep::Apply: {
-            Value& left = stack(height - 2);
-            Value& right = stack(height - 1);
+            StackValue& left = stack(height - 2);
+            StackValue& right = stack(height - 1);
             ArithOperand a, b;
             if (!resolve(interp, left, a) || !resolve(interp, right, b))
                 return false;
@@ -491,7 +491,7 @@ bool run_expression_plan(Interp* interp, const ExpressionPlan& plan, std::string
             const double* readings[2] = { nullptr, nullptr };
             size_t first = height - static_cast<size_t>(node.count);
             for (int k = 0; k < node.count; ++k) {
-                Value& argument = stack(first + static_cast<size_t>(k));
+                StackValue& argument = stack(first + static_cast<size_t>(k));
                 arguments[k] = argument.raw();
                 if (!argument.word && argument.checked && !argument.storage.plain && argument.storage.text.has_reading) {
                     known[k] = argument.storage.text.reading();
@@ -502,7 +502,7 @@ bool run_expression_plan(Interp* interp, const ExpressionPlan& plan, std::string
             if (!function_value(nullptr, node.function, node.text, arguments, readings, value))
                 return false;
             keep_last(first);
-            Value& result = stack(first);
+            StackValue& result = stack(first);
             result.storage.plain = false;
             result.storage.text = value;
             result.set_computed();
@@ -515,7 +515,7 @@ bool run_expression_plan(Interp* interp, const ExpressionPlan& plan, std::string
             break;
         }
     }
-    Value& answer = stack(0);
+    StackValue& answer = stack(0);
     out.assign(answer.raw());
     if (!answer.word && answer.checked && !answer.storage.plain)
         remember_reading(answer.storage.text);

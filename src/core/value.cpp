@@ -1,0 +1,98 @@
+#include "core/value.h"
+
+#include <cstdlib>
+
+namespace kesta {
+
+bool forms_enabled()
+{
+    static const bool enabled = std::getenv("KESTA_NO_CACHE") == nullptr;
+    return enabled;
+}
+
+const std::string& Value::empty_text()
+{
+    static const std::string empty;
+    return empty;
+}
+
+void Value::assign(std::string_view text)
+{
+    if (m_rep && m_rep->refs == 1) {
+        // In place; `text` may lie inside our own buffer. A short text that fits is copied
+        // without the library's general assignment, which is several times slower for the
+        // small values loops store.
+        std::string& to = m_rep->text;
+        m_rep->form.reset();
+        const char* begin = to.data();
+        bool inside = text.data() >= begin && text.data() <= begin + to.capacity();
+        if (!inside && text.size() <= to.capacity()) {
+            to.clear();
+            to.append(text.data(), text.size());
+            return;
+        }
+        to.assign(text.data(), text.size());
+        return;
+    }
+    if (text.empty()) {
+        release();
+        return;
+    }
+    auto* rep = new ValueRep;
+    rep->text.assign(text.data(), text.size());
+    release(); // after the copy: `text` may be ours
+    m_rep = rep;
+}
+
+Value& Value::operator=(std::string&& text)
+{
+    if (m_rep && m_rep->refs == 1) {
+        m_rep->form.reset();
+        m_rep->text = std::move(text);
+        return *this;
+    }
+    release();
+    if (!text.empty()) {
+        m_rep = new ValueRep;
+        m_rep->text = std::move(text);
+    }
+    return *this;
+}
+
+void Value::clear()
+{
+    if (m_rep && m_rep->refs == 1) {
+        m_rep->form.reset();
+        m_rep->text.clear();
+        return;
+    }
+    release();
+}
+
+std::string& Value::edit()
+{
+    if (!m_rep) {
+        m_rep = new ValueRep;
+    } else if (m_rep->refs > 1) {
+        auto* rep = new ValueRep;
+        rep->text = m_rep->text;
+        --m_rep->refs;
+        m_rep = rep;
+    } else {
+        m_rep->form.reset();
+    }
+    return m_rep->text;
+}
+
+std::string Value::take()
+{
+    std::string out;
+    if (m_rep && m_rep->refs == 1)
+        out = std::move(m_rep->text);
+    else if (m_rep)
+        out = m_rep->text;
+    release();
+    return out;
+}
+
+} // namespace kesta

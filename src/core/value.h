@@ -1,0 +1,186 @@
+#pragma once
+// Values: an immutable, reference-counted text with at most one internal form beside it (a
+// list's elements, a script's steps, a variable name's lookup). Variables, the interpreter's
+// result and the evaluator's words share values instead of copying their text; a holder that
+// is alone with a value may change it in place (that is what keeps a loop of appends linear).
+// A form is a pure function of the text and the rule that built it: any change of the text
+// drops it, so a form can never make a command see something the text does not say.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace kesta {
+
+enum class FormKind : std::uint8_t {
+    List, // elements under one of the splitters (see ListForm)
+    Script, // a script's compiled steps
+    Name, // a variable name's last lookup
+};
+
+// An internal form kept beside a value's text.
+struct Form {
+    explicit Form(FormKind k)
+        : kind(k)
+    {
+    }
+    virtual ~Form() = default;
+    const FormKind kind;
+};
+
+struct ValueRep {
+    std::uint32_t refs = 1;
+    std::string text;
+    std::unique_ptr<Form> form;
+};
+
+// Whether values carry their forms (KESTA_NO_CACHE turns them off, read once).
+bool forms_enabled();
+
+class Value {
+public:
+    Value() = default;
+    Value(std::string_view text) { assign(text); }
+    Value(const char* text) { assign(std::string_view(text)); }
+    Value(std::string&& text) { *this = std::move(text); }
+    Value(const Value& other)
+        : m_rep(other.m_rep)
+    {
+        if (m_rep)
+            ++m_rep->refs;
+    }
+    Value(Value&& other) noexcept
+        : m_rep(std::exchange(other.m_rep, nullptr))
+    {
+    }
+    ~Value() { release(); }
+    Value& operator=(const Value& other)
+    {
+        if (other.m_rep)
+            ++other.m_rep->refs;
+        release();
+        m_rep = other.m_rep;
+        return *this;
+    }
+    Value& operator=(Value&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            m_rep = std::exchange(other.m_rep, nullptr);
+        }
+        return *this;
+    }
+    Value& operator=(std::string_view text)
+    {
+        assign(text);
+        return *this;
+    }
+    Value& operator=(const char* text)
+    {
+        assign(std::string_view(text));
+        return *this;
+    }
+    Value& operator=(const std::string& text)
+    {
+        assign(std::string_view(text));
+        return *this;
+    }
+    Value& operator=(std::string&& text);
+
+    // Reading
+    const std::string& text() const { return m_rep ? m_rep->text : empty_text(); }
+    operator std::string_view() const { return text(); }
+    operator const std::string&() const { return text(); }
+    const char* c_str() const { return text().c_str(); }
+    const char* data() const { return text().data(); }
+    size_t size() const { return m_rep ? m_rep->text.size() : 0; }
+    size_t length() const { return size(); }
+    bool empty() const { return !m_rep || m_rep->text.empty(); }
+    char operator[](size_t i) const { return text()[i]; }
+    char back() const { return text().back(); }
+    char front() const { return text().front(); }
+    size_t find(char c, size_t from = 0) const { return text().find(c, from); }
+    size_t find(std::string_view s, size_t from = 0) const { return text().find(s, from); }
+    std::string substr(size_t from, size_t count = std::string::npos) const { return text().substr(from, count); }
+    bool operator==(std::string_view other) const { return std::string_view(text()) == other; }
+    bool operator==(const char* other) const { return std::string_view(text()) == other; }
+    bool operator==(const Value& other) const { return m_rep == other.m_rep || text() == other.text(); }
+
+    // Writing: in place while this holder is alone with the text, else on a fresh copy.
+    void assign(std::string_view text);
+    void assign(const char* text, size_t length) { assign(std::string_view(text, length)); }
+    void clear();
+    // The text for changing in place (copied first when shared); its form is dropped.
+    std::string& edit();
+    Value& append(std::string_view more)
+    {
+        edit().append(more);
+        return *this;
+    }
+    Value& append(const char* more, size_t length) { return append(std::string_view(more, length)); }
+    Value& append(size_t count, char c)
+    {
+        edit().append(count, c);
+        return *this;
+    }
+    Value& operator+=(std::string_view more) { return append(more); }
+    Value& operator+=(const std::string& more) { return append(std::string_view(more)); }
+    Value& operator+=(const char* more) { return append(std::string_view(more)); }
+    Value& operator+=(char c)
+    {
+        edit().push_back(c);
+        return *this;
+    }
+    void push_back(char c) { edit().push_back(c); }
+    void pop_back() { edit().pop_back(); }
+    void resize(size_t n) { edit().resize(n); }
+    void reserve(size_t n) { edit().reserve(n); }
+    void swap(std::string& other) { edit().swap(other); }
+    // The text, moved out when this holder is alone with it; the value is left empty.
+    std::string take();
+    operator std::string() && { return take(); }
+
+    // Sharing
+    bool shared() const { return m_rep && m_rep->refs > 1; }
+    bool same(const Value& other) const { return m_rep && m_rep == other.m_rep; }
+    void reset() { release(); }
+
+    // The internal form, or null. Setting one never changes the text; a value nobody else
+    // holds is the only kind whose form is ever replaced by a command that is changing it.
+    Form* form() const { return m_rep ? m_rep->form.get() : nullptr; }
+    template <typename T>
+    T* form_as() const
+    {
+        Form* f = form();
+        return f && f->kind == T::kKind ? static_cast<T*>(f) : nullptr;
+    }
+    // Keeps `form` beside the text (a value with no text keeps none).
+    void set_form(std::unique_ptr<Form> form) const
+    {
+        if (m_rep)
+            m_rep->form = std::move(form);
+    }
+    // Drops the form while leaving the text (a caller changing the text in place keeps
+    // the form only when it changes it in step).
+    void drop_form() const
+    {
+        if (m_rep)
+            m_rep->form.reset();
+    }
+
+private:
+    static const std::string& empty_text();
+    void release()
+    {
+        if (m_rep && --m_rep->refs == 0)
+            delete m_rep;
+        m_rep = nullptr;
+    }
+    ValueRep* m_rep = nullptr;
+};
+
+inline bool operator==(std::string_view a, const Value& b) { return b == a; }
+
+} // namespace kesta
