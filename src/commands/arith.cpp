@@ -469,11 +469,11 @@ const CommandEntry kEntries[] = {
     { "eqn", kestaCommandCompare },
     { "nen", kestaCommandCompare },
     { "+++", kestaCommandPreIncrement },
-    { "++", kestaCommandIncrement, 2 },
-    { "--", kestaCommandIncrement, 2 },
+    { "++", kestaCommandIncrement },
+    { "--", kestaCommandIncrement },
     { "!", kestaCommandNot },
-    { "decr", kestaCommandIncrement, 2 },
-    { "incr", kestaCommandIncrement, 2 },
+    { "decr", kestaCommandIncrement },
+    { "incr", kestaCommandIncrement },
     { "~", kestaCommandNot },
 };
 

@@ -67,8 +67,7 @@ namespace {
             : m_text(text)
         {
         }
-        // With `result_unseen` the caller settles the result the script may leave owed.
-        int run(Interp* interp, bool result_unseen = false)
+        int run(Interp* interp)
         {
             if (!m_ready) {
                 if (const std::shared_ptr<const ParsedScript>* kept = word_script(interp, m_text))
@@ -81,7 +80,7 @@ namespace {
             }
             if (!m_script)
                 return hadroEval(interp, m_text);
-            return result_unseen ? eval_parsed_unseen(interp, m_text, *m_script) : eval_parsed(interp, m_text, *m_script);
+            return eval_parsed(interp, m_text, *m_script);
         }
         std::string_view text() const { return m_text; }
 
@@ -488,9 +487,7 @@ namespace {
                 if (atol32(scratch) == 0)
                     return Ok;
             }
-            int code = body.run(interp, true);
-            // A condition script replaces the body's result unread; an expression leaves it.
-            settle_owed_result(interp, expression_mode() || condition.text().empty());
+            int code = body.run(interp);
             if (code == Ok || code == Continue)
                 continue;
             if (code == Break)
@@ -511,8 +508,7 @@ namespace {
         LoopScript body(argv[4]);
         std::string scratch;
         for (;;) {
-            int code = body.run(interp, true);
-            settle_owed_result(interp, next.text().empty() && (expression_mode() || condition.text().empty()));
+            int code = body.run(interp);
             if (code == Break)
                 return Ok;
             if (code != Ok && code != Continue)
@@ -611,7 +607,7 @@ namespace {
                 return set_code; // the body could not see its value: stop rather than run blind
             if (step > Number(0) ? current >= to : current <= to)
                 return set_code;
-            int code = body.run(interp, true);
+            int code = body.run(interp);
             if (Var* var = kestaGetVar(interp, name)) {
                 std::string_view text = var_value(interp, var);
                 if (!text.empty())
@@ -625,7 +621,6 @@ namespace {
                     current = step > 0 ? INT64_MAX : INT64_MIN;
             }
             // The last pass's result is the loop's; another pass replaces it.
-            settle_owed_result(interp, step > Number(0) ? current >= to : current <= to);
             if (code == Ok || code == Continue)
                 continue;
             if (code == Break)
@@ -686,8 +681,7 @@ namespace {
                         return code;
                 }
             }
-            int code = body.run(interp, true);
-            settle_owed_result(interp, pass + 1 == passes); // the next pass's body replaces it
+            int code = body.run(interp);
             if (code == Ok || code == Continue)
                 continue;
             if (code == Break)

@@ -17,7 +17,7 @@ int eval_quietly(Interp* interp, std::string_view script, bool quiet)
     ProcessState& ps = process();
     if (quiet)
         ps.quiet = 1;
-    int code = hadroEval(interp, script);
+    int code = eval_word(interp, script);
     if (quiet)
         ps.quiet = 0;
     return code;
@@ -46,10 +46,10 @@ int kestaCommandCatch(Interp* interp, int argc, char** argv, void*)
         set_var(interp, variable, "");
     if (process().interp == interp)
         reset_error_variables(interp);
-    std::string script = argv[1];
+    std::string_view script = word_text(interp, argv, 1);
     unsigned reports_before = process().error_reports;
     int code = eval_quietly(interp, script, quiet);
-    std::string result = interp->result;
+    Value result = interp->result;
     if (code != Ok) {
         std::string message = result;
         if (code == Error || code == Stop) {
@@ -65,7 +65,7 @@ int kestaCommandCatch(Interp* interp, int argc, char** argv, void*)
         if (variable)
             set_var(interp, variable, message);
     } else if (variable && !result.empty()) {
-        set_var(interp, variable, result);
+        set_var_value(interp, variable, result);
     }
     set_result_int(interp, code);
     return Ok;

@@ -6,6 +6,7 @@
 #include "commands/list.h"
 
 #include "commands/registry.h"
+#include "core/list_cache.h"
 #include "core/lists.h"
 #include "core/numbers.h"
 #include "core/random.h"
@@ -85,7 +86,9 @@ namespace {
     {
         if (argc < 2)
             return wrong_args(interp, argc, argv);
-        set_result_int(interp, list_length(argv[1]));
+        std::shared_ptr<const ListElements> holder;
+        set_result_int(interp, static_cast<long long>(
+            value_list(word_value(interp, argc, argv, 1), Splitter::Extended, holder).size()));
         return Ok;
     }
 
@@ -124,19 +127,25 @@ namespace {
     {
         if (argc < 2)
             return wrong_args(interp, argc, argv);
-        std::string_view list = argv[1];
+        Value list_value = word_value(interp, argc, argv, 1);
+        std::string_view list = list_value;
         if (argc == 2) {
-            set_result(interp, list);
+            set_result(interp, list_value);
             return Ok;
         }
-        std::vector<std::string> elements;
+        // The list word's elements are kept with its value: an unchanged list is split once.
+        std::shared_ptr<const ListElements> holder;
         bool quote_newline = false;
+        auto top_elements = [&]() -> const ListElements& {
+            return value_list(list_value, Splitter::Extended, holder, &quote_newline);
+        };
+        std::vector<std::string> elements;
         std::string_view first_index = argv[2];
         if (starts_with_nocase(first_index, "end")) {
-            // Counted first, then only the chosen element is read out.
-            int count = split_list_ex(list, elements, &quote_newline, true, true);
+            const ListElements& all = top_elements();
             if (quote_newline)
                 return lindex_quote_error(interp, argv);
+            auto count = static_cast<long long>(all.size());
             if (count < 1) {
                 set_result(interp, "");
                 return Ok;
@@ -145,8 +154,7 @@ namespace {
             long long selected = last;
             if (first_index.size() > 3 && first_index[3] == '-')
                 selected = std::clamp<long long>(last - atol64(first_index.substr(4)), 0, last);
-            split_list_ex(list, elements, nullptr, false, true, static_cast<size_t>(selected));
-            set_result(interp, elements.empty() ? std::string_view() : std::string_view(elements[0]));
+            set_result(interp, std::string_view(all[static_cast<size_t>(selected)]));
             return Ok;
         }
 
@@ -166,6 +174,23 @@ namespace {
                 return Error;
             }
             for (const std::string& index_text : indexes) {
+                if (current.data() == list.data()) { // still the list word itself
+                    const ListElements& all = top_elements();
+                    if (all.size() < 2) {
+                        current = without_outer_braces(current);
+                        break;
+                    }
+                    if (quote_newline)
+                        return lindex_quote_error(interp, argv);
+                    long long index = atol64(index_text);
+                    if (index < 0 || index >= static_cast<long long>(all.size())) {
+                        current = {};
+                        break;
+                    }
+                    owned = all[static_cast<size_t>(index)];
+                    current = owned;
+                    continue;
+                }
                 if (!list_length_at_least(current, 2)) {
                     current = without_outer_braces(current);
                     break;
@@ -336,20 +361,25 @@ namespace {
 
     // Searches the elements from the start index on; writes the result as lsearch gives it.
     std::string search_elements(
-        std::vector<std::string>& elements, std::string_view pattern, const SearchOptions& options)
+        const std::vector<std::string>& given, std::string_view pattern, const SearchOptions& options)
     {
-        auto count = static_cast<long long>(elements.size());
+        auto count = static_cast<long long>(given.size());
         if (count < 1)
             return std::string(kNotFound);
         long long start = std::min(options.start, count - 1);
+        const std::vector<std::string>* searched = &given;
+        std::vector<std::string> sorted;
         if (options.sort) {
+            sorted = given;
             bool nocase = options.nocase, decreasing = options.decreasing;
             std::stable_sort(
-                elements.begin() + start, elements.end(), [&](const std::string& a, const std::string& b) {
+                sorted.begin() + start, sorted.end(), [&](const std::string& a, const std::string& b) {
                     int order = compare_bytes(a, b, nocase);
                     return decreasing ? order > 0 : order < 0;
                 });
+            searched = &sorted;
         }
+        const std::vector<std::string>& elements = *searched;
         std::string collected;
         char number[24];
         for (long long i = start; i < count; ++i) {
@@ -423,9 +453,10 @@ namespace {
         }
         if (argc - 1 - option_words != 2)
             return report_error(interp, "%s: Search arg is missing\n", argv[0]);
-        std::vector<std::string> elements;
-        split_list_ex(argv[list_word], elements, nullptr, false, true);
-        interp->result = search_elements(elements, argv[list_word + 1], options);
+        std::shared_ptr<const ListElements> holder;
+        const ListElements& elements
+            = value_list(word_value(interp, argc, argv, list_word), Splitter::Extended, holder);
+        interp->result = search_elements(elements, word_text(interp, argv, list_word + 1), options);
         return Ok;
     }
 
@@ -636,14 +667,7 @@ namespace {
         }
         if (int code = append_value(interp, var, name, added); code != Ok)
             return code;
-        if (interp->result_unseen_argv == argv && !var->parent) {
-            // Copying the whole list into a result nobody reads would make a loop of appends
-            // quadratic: the evaluator copies it later if it turns out to be read after all.
-            interp->result.clear();
-            interp->owed_result = var;
-            return Ok;
-        }
-        set_result(interp, var_value(interp, var));
+        set_result_var(interp, var);
         return Ok;
     }
 
@@ -1178,6 +1202,8 @@ int replace_value(Interp* interp, Var* var, std::string_view name, std::string_v
 
 int append_value(Interp* interp, Var* var, std::string_view name, std::string_view text)
 {
+    if (append_in_place(interp, var, text))
+        return Ok;
     if (var->parent) {
         std::string value(var_value(interp, var));
         value += text;

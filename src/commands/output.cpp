@@ -143,7 +143,7 @@ namespace {
             return wrong_args(interp, argc, argv);
         ScanOutcome out = scan_text(argv[1], argv[2], argc - 3);
         for (size_t i = 0; i < out.values.size(); ++i) {
-            std::string_view value = out.values[i];
+            Value value(out.values[i]);
             if (int code = get_set_var(interp, argv[3 + i], &value, true, argv[0]); code != Ok)
                 return code;
         }

@@ -895,7 +895,7 @@ namespace {
         if (int code = append_value(interp, var, name, text); code != Ok)
             return code;
         if (give_value)
-            set_result(interp, var_value(interp, var));
+            set_result_var(interp, var);
         else
             interp->result.clear();
         return Ok;

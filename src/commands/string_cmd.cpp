@@ -285,8 +285,8 @@ int kestaCommandString(Interp* interp, int argc, char** argv, void*)
     if ((found->name == "replace" || found->name == "range") && argc < 5)
         return wrong_args(interp, argc, argv);
 
-    std::string_view value = argv[2];
-    bool last_is_var = std::string_view(argv[argc - 1]) == "-var";
+    std::string_view value = word_text(interp, argv, 2);
+    bool last_is_var = word_text(interp, argv, argc - 1) == "-var";
     bool use_var = false;
     std::string_view var_name = argv[2];
     switch (found->form) {
@@ -307,8 +307,10 @@ int kestaCommandString(Interp* interp, int argc, char** argv, void*)
         Var* var = var_name.empty() ? nullptr : kestaGetVar(interp, var_name);
         if (!var || var->type != VarAuto)
             return invalid_argument(interp, argv);
-        std::string copy(var_value(interp, var)); // the handler may replace the value it reads
-        return found->handler(interp, argc, argv, copy, var);
+        // Held while the handler runs, which may replace the value it reads.
+        const Value* shared = plain_value_ref(interp, var);
+        Value held = shared ? *shared : Value(var_value(interp, var));
+        return found->handler(interp, argc, argv, held, var);
     }
     return found->handler(interp, argc, argv, value, nullptr);
 }

@@ -40,7 +40,7 @@ int kestaCommandSet(Interp* interp, int argc, char** argv, void*)
         return report_error(interp, "%s: Variable name is empty\n", argv[0]);
     if (argc == 2)
         return get_set_var(interp, name, nullptr, true);
-    std::string_view value = argv[2];
+    Value value = word_value(interp, argc, argv, 2);
     return get_set_var(interp, name, &value, true);
 }
 
@@ -667,8 +667,8 @@ int kestaCommandUnset(Interp* interp, int argc, char** argv, void*)
 }
 
 const CommandEntry kEntries[] = {
-    { "set", kestaCommandSet, 3 },
-    { "=", kestaCommandSet, 3 },
+    { "set", kestaCommandSet },
+    { "=", kestaCommandSet },
     { "setresult", kestaCommandSetResult },
     { "const", kestaCommandConst },
     { "defined", kestaCommandDefined },
@@ -679,7 +679,7 @@ const CommandEntry kEntries[] = {
     { "unset", kestaCommandUnset },
     { "upvar", kestaCommandUpvar },
     { "uplevel", kestaCommandUplevel },
-    { "variable", kestaCommandSet, 3 },
+    { "variable", kestaCommandSet },
     { "is_const", kestaCommandIsConst },
     { "is_null", kestaCommandIsNull },
     { "is_set", kestaCommandIsSet },

@@ -113,9 +113,6 @@ int register_command(Interp* interp, std::string_view name, CommandHandler handl
 void register_entry(Interp* interp, const CommandEntry& entry)
 {
     register_command(interp, entry.name, entry.handler);
-    if (entry.replaces_result_from)
-        if (CommandRecord* record = interp->commands.find(entry.name))
-            record->replaces_result_from = entry.replaces_result_from;
 }
 
 void register_commands(Interp* interp, std::span<const CommandEntry> table)

@@ -22,73 +22,84 @@ namespace kesta {
 namespace {
 
 // Per-depth scratch: the words of the command being built. Kept between evaluations so a
-// loop body does not reallocate its word strings on every pass. A word is either built in its
-// string or, when a kept script holds it ready, pointed at (`argv` then holds it already).
+// loop body does not reallocate its word strings on every pass. A word is built in its value,
+// shares the value of a variable or a bracket that makes the whole word, or, when a kept script
+// holds it ready, is that script's own value.
 struct WordList {
-    std::vector<std::string> words;
-    std::vector<char*> argv; // a ready word's text; null while the word is built in `words`
+    std::vector<Value> values;
+    std::vector<char*> argv; // a ready word's text; null while the word is built in `values`
+    std::vector<const Value*> sources; // the value behind each word
     size_t count = 0;
     size_t built = 0; // how many of the words are built (at most; none once a whole command is ready)
     bool name_ready = false;
     std::string_view ready_name; // the first word, when it is ready
 
+    // A word to build: empty, in a buffer of its own.
     std::string& add()
     {
-        if (count == words.size()) [[unlikely]]
-            grow();
-        argv[count] = nullptr;
-        if (count == 0) {
-            name_ready = false;
-            built = 0;
-        }
-        ++built;
-        // The word is found before it is cleared: the byte the clear stores could be anything,
-        // so the vector would be read again after it.
-        std::string& word = words[count++];
+        Value& word = next_built();
         word.clear();
-        return word;
+        return word.edit();
     }
-    void add_ready(const char* text, size_t length)
+    // A word that is `value` itself.
+    void add_shared(const Value& value) { next_built() = value; }
+    void add_ready(const Value& value)
     {
-        if (count == words.size()) [[unlikely]]
+        if (count == values.size()) [[unlikely]]
             grow();
         if (count == 0) {
             name_ready = true;
-            ready_name = std::string_view(text, length);
+            ready_name = value;
             built = 0;
         }
-        argv[count++] = const_cast<char*>(text); // handlers read their words and never write them
+        sources[count] = &value;
+        argv[count++] = const_cast<char*>(value.c_str()); // handlers read their words and never write them
     }
     // The ready words of a whole command, from its first step on.
-    void add_ready_command(const char* base, const ScriptStep* step, size_t n)
+    void add_ready_command(const std::vector<Value>& literals, const ScriptStep* step, size_t n)
     {
-        while (words.size() < n) [[unlikely]]
+        while (values.size() < n) [[unlikely]]
             grow();
         name_ready = true;
-        ready_name = std::string_view(base + step->token, static_cast<size_t>(step->length));
-        for (size_t i = 0; i < n; ++i)
-            argv[i] = const_cast<char*>(base + step[i].token);
+        ready_name = literals[step->token];
+        for (size_t i = 0; i < n; ++i) {
+            const Value& value = literals[step[i].token];
+            sources[i] = &value;
+            argv[i] = const_cast<char*>(value.c_str());
+        }
         count = n;
         built = 0;
     }
-    std::string& last() { return count ? words[count - 1] : add(); }
-    std::string_view name() const { return name_ready ? ready_name : std::string_view(words[0]); }
+    std::string& last() { return count ? values[count - 1].edit() : add(); }
+    std::string_view name() const { return name_ready ? ready_name : std::string_view(values[0]); }
     char** build_argv()
     {
         if (built) { // else every word is ready
-            for (size_t i = 0; i < count; ++i)
-                if (!argv[i])
-                    argv[i] = words[i].data();
+            for (size_t i = 0; i < count; ++i) {
+                if (!argv[i]) {
+                    argv[i] = const_cast<char*>(values[i].c_str());
+                    sources[i] = &values[i];
+                }
+            }
         }
         argv[count] = nullptr;
         return argv.data();
+    }
+    // Ends the command: words that share a value with something else let it go, so that the
+    // holder left alone with it may change it in place.
+    void finish()
+    {
+        for (size_t i = 0; i < count; ++i)
+            if (values[i].shared())
+                values[i].reset();
+        count = 0;
     }
     // The ready words become built ones (for the callers that change words in place).
     void copy_ready()
     {
         for (size_t i = 0; i < count; ++i) {
             if (argv[i]) {
-                words[i].assign(argv[i]);
+                values[i].assign(std::string_view(*sources[i]));
                 argv[i] = nullptr;
             }
         }
@@ -97,10 +108,23 @@ struct WordList {
     }
 
 private:
+    Value& next_built()
+    {
+        if (count == values.size()) [[unlikely]]
+            grow();
+        argv[count] = nullptr;
+        if (count == 0) {
+            name_ready = false;
+            built = 0;
+        }
+        ++built;
+        return values[count++];
+    }
     void grow()
     {
-        words.emplace_back();
-        argv.resize(words.size() + 1);
+        values.emplace_back();
+        argv.resize(values.size() + 1);
+        sources.resize(values.size() + 1);
     }
 };
 
@@ -348,7 +372,6 @@ void trace_line(int colour, const std::string& text)
     CommandRecord* command, CallFrame* saved_frame)
 {
     ProcessState& ps = process();
-    interp->result_unseen_argv = nullptr; // a trace shows the result
     const bool hooks = commands_watched(interp);
     bool traced = false;
     bool tracing_stack = false;
@@ -546,11 +569,36 @@ Var* find_variable(Interp* interp, std::string_view name, VariableSlot* slot)
     return var;
 }
 
+const Value* current_word(Interp* interp, std::string_view word)
+{
+    const Interp::CommandWords& w = interp->words;
+    for (int i = 0; i < w.argc; ++i)
+        if (w.argv[i] == word.data())
+            return w.values[i]->size() == word.size() ? w.values[i] : nullptr;
+    return nullptr;
+}
+
+Value word_value(Interp* interp, int argc, char** argv, int index)
+{
+    const Interp::CommandWords& w = interp->words;
+    if (w.argv == argv && index < w.argc)
+        return *w.values[index];
+    return index < argc ? Value(argv[index]) : Value();
+}
+
 Var* word_variable(Interp* interp, std::string_view name)
 {
-    if (interp->frame) {
-        if (const LiteralWord* literal = literal_word(interp, name))
-            return lookup_variable(interp, name, &literal->variable);
+    if (interp->frame && forms_enabled()) {
+        if (const Value* word = current_word(interp, name); word && !word->empty()) {
+            NameForm* form = word->form_as<NameForm>();
+            if (!form && !word->form()) { // a word that is some other form keeps it
+                auto made = std::make_unique<NameForm>();
+                form = made.get();
+                word->set_form(std::move(made));
+            }
+            if (form)
+                return lookup_variable(interp, name, &form->variable);
+        }
     }
     return kestaGetVar(interp, name);
 }
@@ -564,42 +612,47 @@ int hadroEval(Interp* interp, std::string_view text, int substitute_only, int ke
     return guarded_evaluate(interp, text, substitute_only, keep_variables, nullptr);
 }
 
+const std::shared_ptr<const ParsedScript>* value_script(const Value& value)
+{
+    if (ScriptForm* form = value.form_as<ScriptForm>())
+        return form->script ? &form->script : nullptr;
+    if (value.empty() || !forms_enabled())
+        return nullptr;
+    auto form = std::make_unique<ScriptForm>();
+    form->script = owned_script(value);
+    ScriptForm* kept = form.get();
+    value.set_form(std::move(form));
+    return kept->script ? &kept->script : nullptr;
+}
+
 const std::shared_ptr<const ParsedScript>* word_script(Interp* interp, std::string_view word)
 {
-    const LiteralWord* literal = literal_word(interp, word);
-    if (!literal)
-        return nullptr;
-    if (!literal->script_made) {
-        literal->script = owned_script(word);
-        literal->script_made = true;
-    }
-    return literal->script ? &literal->script : nullptr;
+    const Value* value = current_word(interp, word);
+    return value ? value_script(*value) : nullptr;
 }
 
 const ListElements& word_list(Interp* interp, std::string_view word, std::shared_ptr<const ListElements>& holder)
 {
-    const LiteralWord* literal = literal_word(interp, word);
-    if (!literal) {
-        holder = cached_split_list(word);
-        return *holder;
-    }
-    if (!literal->list) {
-        auto elements = std::make_shared<ListElements>();
-        split_list(word, *elements);
-        literal->list = std::move(elements);
-        literal->element_scripts.resize(literal->list->size());
-    }
-    return *literal->list; // kept with the word, which outlives the command
+    if (const Value* value = current_word(interp, word))
+        return value_list(*value, Splitter::Plain, holder);
+    holder = cached_split_list(word);
+    return *holder;
 }
 
 int eval_word_element(Interp* interp, std::string_view word, size_t index)
 {
-    const LiteralWord* literal = literal_word(interp, word);
-    if (literal && literal->list && index < literal->list->size()) {
-        const std::string& element = (*literal->list)[index];
-        std::shared_ptr<const ParsedScript>& script = literal->element_scripts[index];
-        if (!script)
+    const Value* value = current_word(interp, word);
+    const ListForm* form = value ? list_form(*value, Splitter::Plain) : nullptr;
+    if (form && index < form->elements->size()) {
+        std::shared_ptr<const ListElements> elements = form->elements; // the form may change meanwhile
+        if (form->element_scripts.size() != elements->size())
+            form->element_scripts.resize(elements->size());
+        std::shared_ptr<const ParsedScript> script = form->element_scripts[index];
+        const std::string& element = (*elements)[index];
+        if (!script) {
             script = owned_script(element);
+            form->element_scripts[index] = script;
+        }
         if (script)
             return eval_parsed(interp, element, *script);
         return hadroEval(interp, element);
@@ -627,7 +680,7 @@ void exception_reported(Interp* interp)
     ps.depth = 0;
     ps.stack_trace.clear();
     interp->frame = interp->global_frame.get();
-    interp->words_script = nullptr;
+    interp->words = {};
 }
 
 int run_words(Interp* interp, std::initializer_list<std::string_view> words)
@@ -640,12 +693,16 @@ int run_words(Interp* interp, std::initializer_list<std::string_view> words)
     DepthGuard depth_guard(ps.eval_depth);
     interp->result.clear();
     WordList& w = words_for_depth(ps.eval_depth);
-    w.count = 0;
+    w.finish();
     for (std::string_view word : words)
         w.add().assign(word);
     bool proceed = false;
-    int code = run_command(interp, static_cast<int>(w.count), w.build_argv(), w.name(), proceed, nullptr);
-    w.count = 0;
+    char** argv = w.build_argv();
+    Interp::CommandWords outer = interp->words;
+    interp->words = { static_cast<int>(w.count), argv, w.sources.data() };
+    int code = run_command(interp, static_cast<int>(w.count), argv, w.name(), proceed, nullptr);
+    interp->words = outer;
+    w.finish();
     return code;
 }
 } // namespace
@@ -662,12 +719,6 @@ int eval_words(Interp* interp, std::initializer_list<std::string_view> words)
     }
 }
 
-void settle_owed_result(Interp* interp, bool read)
-{
-    if (Var* owed = std::exchange(interp->owed_result, nullptr); owed && read)
-        set_result(interp, var_value(interp, owed));
-}
-
 int eval_parsed(Interp* interp, std::string_view text, const ParsedScript& script)
 {
     if (text.empty())
@@ -680,15 +731,6 @@ int eval_parsed(Interp* interp, std::string_view text, const ParsedScript& scrip
         return evaluate(interp, text, 0, 0, &script);
     }
     return guarded_evaluate(interp, text, 0, 0, &script);
-}
-
-int eval_parsed_unseen(Interp* interp, std::string_view text, const ParsedScript& script)
-{
-    Interp::UnseenScript outer = interp->unseen_script;
-    interp->unseen_script = { &script, process().eval_depth + 1 }; // the depth it runs at
-    int code = eval_parsed(interp, text, script);
-    interp->unseen_script = outer;
-    return code;
 }
 
 namespace {
@@ -727,47 +769,17 @@ int parse_failure(Interp* interp, const ParsedScript& script, const ScriptStep& 
     return Error;
 }
 
-// Runs the command whose words `w` holds, ended at `end` of `script` (whose ready words the
-// handler may ask about), and empties the list. A command that may owe its result (see
-// ScriptStep::may_owe) is told when nobody reads it: it may then leave it owed.
-template <bool may_owe = false>
-int run_built_command(Interp* interp, WordList& w, const ParsedScript& script, const ScriptStep& end, bool& proceed,
-                      bool result_unseen = false)
+// Runs the command whose words `w` holds, ended at `end` of `script`, and empties the list.
+int run_built_command(Interp* interp, WordList& w, const ParsedScript& script, const ScriptStep& end, bool& proceed)
 {
     CommandSlot* slot = end.slot == ScriptStep::kNoSlot ? nullptr : &script.commands[end.slot];
-    const ParsedScript* outer_script = interp->words_script;
-    interp->words_script = &script;
     char** argv = w.build_argv();
-    // Cleared by the nested commands that are told so, and by this one after: a command told
-    // nothing never finds its own words here.
-    if constexpr (may_owe)
-        interp->result_unseen_argv = result_unseen ? argv : nullptr;
+    Interp::CommandWords outer = interp->words;
+    interp->words = { static_cast<int>(w.count), argv, w.sources.data() };
     int code = run_command(interp, static_cast<int>(w.count), argv, w.name(), proceed, slot);
-    if constexpr (may_owe)
-        interp->result_unseen_argv = nullptr;
-    interp->words_script = outer_script;
-    w.count = 0;
+    interp->words = outer;
+    w.finish();
     return code;
-}
-
-// Whether the command of `words` words ended at `end` will write the result before anything
-// reads the one before it: a built-in command that promises so, found by the step's kept lookup,
-// run the short way.
-bool replaces_result(Interp* interp, size_t words, const ParsedScript& script, const ScriptStep& end)
-{
-    if (end.slot == ScriptStep::kNoSlot)
-        return false;
-    const CommandSlot& slot = script.commands[end.slot];
-    if (slot.epoch != interp->commands.epoch() || !slot.record || commands_watched(interp))
-        return false;
-    int from = slot.record->replaces_result_from;
-    return from > 0 && words >= static_cast<size_t>(from);
-}
-
-// Whether `script`, running at this depth, is one whose caller reads nothing of its result.
-bool ends_unseen(Interp* interp, const ParsedScript& script)
-{
-    return interp->unseen_script.script == &script && interp->unseen_script.depth == process().eval_depth;
 }
 
 // A kept script that is one command of ready words, run as evaluate runs it, without its steps.
@@ -780,12 +792,9 @@ int run_single_command(Interp* interp, std::string_view text, const ParsedScript
     interp->result.clear();
     WordList& w = words_for_depth(ps.eval_depth);
     const ScriptStep& first = script.steps[0];
-    w.add_ready_command(script.literals.data(), &first, first.ready);
+    w.add_ready_command(script.literal_values, &first, first.ready);
     bool proceed = false;
-    const ScriptStep& end = script.steps[first.ready];
-    if (end.may_owe) [[unlikely]]
-        return run_built_command<true>(interp, w, script, end, proceed, ends_unseen(interp, script));
-    return run_built_command(interp, w, script, end, proceed);
+    return run_built_command(interp, w, script, script.steps[first.ready], proceed);
 }
 
 // A kept script's arithmetic plan (made on its first run) computes it instead of an evaluation:
@@ -797,23 +806,6 @@ bool run_script_plan(Interp* interp, std::string_view text, const ParsedScript& 
         script.plan_made = true;
     }
     return script.plan && run_arith_plan(interp, *script.plan);
-}
-
-// Runs a command that may owe its result (the command ending at `*end`, see ScriptStep::may_owe),
-// telling it whether anything reads that result: nothing does when the script ends here for a
-// caller that reads nothing (the owed result is left to that caller), or when the next command
-// is made of ready words (nothing runs before it) and replaces the result before reading it.
-// Otherwise the result is written.
-[[gnu::noinline]] int run_may_owe(Interp* interp, WordList& w, const ParsedScript& script, const ScriptStep* end,
-                                  bool& proceed)
-{
-    const ScriptStep& next = end[1];
-    bool at_end = next.kind == StepKind::End;
-    bool unseen = at_end ? ends_unseen(interp, script) : next.literal && next.ready;
-    int code = run_built_command<true>(interp, w, script, *end, proceed, unseen);
-    if (interp->owed_result && !at_end) // at the end, the caller settles it
-        settle_owed_result(interp, !replaces_result(interp, next.ready, script, end[1 + next.ready]));
-    return code;
 }
 
 int evaluate(Interp* interp, std::string_view text, int substitute_only, int keep_variables,
@@ -854,17 +846,17 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
     }
     const char* base = text.data();
     WordList& w = words_for_depth(ps.eval_depth);
-    w.count = 0;
+    w.finish();
     int last_code = Ok;
     std::string piece;
 
     for (const ScriptStep* step = script->steps.data();; ++step) {
         switch (step->kind) {
         case StepKind::Failed:
-            w.count = 0;
+            w.finish();
             return parse_failure(interp, *script, *step, base);
         case StepKind::End:
-            w.count = 0;
+            w.finish();
             return last_code;
         case StepKind::EndCommand: {
             if (w.count == 0)
@@ -872,18 +864,14 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
             if (substitute_only) {
                 w.copy_ready();
                 for (size_t i = 1; i < w.count; ++i)
-                    unescape_in_place(w.words[i]);
+                    unescape_in_place(w.values[i].edit());
                 std::string joined = join_words(static_cast<int>(w.count), w.build_argv());
                 interp->result = std::move(joined);
-                w.count = 0;
+                w.finish();
                 return Ok;
             }
             bool proceed = false;
-            if (step->may_owe) [[unlikely]] {
-                last_code = run_may_owe(interp, w, *script, step, proceed);
-            } else {
-                last_code = run_built_command(interp, w, *script, *step, proceed);
-            }
+            last_code = run_built_command(interp, w, *script, *step, proceed);
             if (!proceed)
                 return last_code;
             continue;
@@ -893,25 +881,38 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
         }
         if (step->literal) {
             if (step->ready) { // the whole command, up to its end
-                w.add_ready_command(script->literals.data(), step, step->ready);
+                w.add_ready_command(script->literal_values, step, step->ready);
                 step += step->ready - 1;
                 continue;
             }
-            w.add_ready(script->literals.data() + step->token, static_cast<size_t>(step->length));
+            w.add_ready(script->literal_values[step->token]);
             continue;
         }
 
         bool expanding = step->expanding;
-        std::string* out;
+        // A variable or a bracket that makes a whole word gives the word its value itself.
+        bool whole = step->whole && !expanding;
+        std::string_view token(base + step->start, static_cast<size_t>(step->length));
+        if (whole && step->kind == StepKind::Variable && step->slot != ScriptStep::kNoSlot && !keep_variables
+            && interp->frame) {
+            if (Var* var = lookup_variable(interp, token, &script->variables[step->slot])) {
+                if (const Value* value = plain_value_ref(interp, var)) {
+                    w.add_shared(*value);
+                    continue;
+                }
+            }
+        }
+        std::string* out = nullptr;
         if (expanding) {
             piece.clear();
             out = &piece;
+        } else if (whole && step->kind == StepKind::Command) {
+            w.add_shared(Value()); // set once the bracket has run
         } else if (step->starts_word) {
             out = &w.add();
         } else {
             out = &w.last();
         }
-        std::string_view token(base + step->start, static_cast<size_t>(step->length));
 
         switch (step->kind) {
         case StepKind::Variable: {
@@ -929,13 +930,13 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
             Parser p;
             restore_parser_state(p, *script, script->tokens[step->token], base);
             if (int code = substitute_variable(interp, p, keep_variables, *out, slot); code != Ok) {
-                w.count = 0;
+                w.finish();
                 return code;
             }
             break;
         }
         case StepKind::BracketsTooDeep:
-            w.count = 0;
+            w.finish();
             return report_error(interp, "eval: Brackets nested too deep (more than %d levels)\n", kMaxBracketNesting);
         case StepKind::BracketLiteral:
             set_result(interp, token); // a bracket that begins with a digit is a literal
@@ -959,12 +960,16 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
                 code = hadroEval(interp, token, 0, 0);
             }
             if (code != Ok && code != Return && code != Break) {
-                w.count = 0;
+                w.finish();
                 return code;
             }
             interp->last_substitution_code = code;
-            std::string& target = expanding ? piece : w.words[index];
-            target.append(interp->result);
+            if (expanding)
+                piece.append(interp->result);
+            else if (whole)
+                w.values[index] = interp->result;
+            else
+                w.values[index].append(interp->result);
             break;
         }
         default:

@@ -38,9 +38,6 @@ using CommandHandler = int (*)(Interp* interp, int argc, char** argv, void* data
 struct CommandEntry {
     const char* name;
     CommandHandler handler;
-    // From this many words on, every run of the handler writes the result or fails through the
-    // error report (0: no such promise). See CommandRecord::replaces_result_from.
-    int replaces_result_from = 0;
 };
 
 // Read access to a handler's words.
@@ -152,10 +149,6 @@ struct CommandRecord {
     void* data = nullptr;
     int procedure_mark = 0;
     std::shared_ptr<void> owner; // keeps `data` alive (procedure records, aliases share it)
-    // From this many words on, a run of the command writes the result before reading it, or
-    // fails through the error report: the evaluator then lets the command before it skip
-    // writing a result nobody will read (0: no such promise).
-    int replaces_result_from = 0;
 };
 
 struct FormalArgument {
@@ -215,19 +208,12 @@ struct Interp {
     int last_substitution_code = 0;
     int one_command_mode = 0;
     int expression_error = 0; // the status the expression entry left: 0 ok, else failed
-    // The kept script whose command is running: a handler's literal words point into it.
-    const ParsedScript* words_script = nullptr;
-    // The words of the running built-in command when nobody will read its result: a command
-    // whose result is a copy of a large value may then leave the result empty and name the
-    // variable holding it in `owed_result`, which the evaluator copies only if it must.
-    char** result_unseen_argv = nullptr;
-    Var* owed_result = nullptr;
-    // The kept script whose caller reads nothing of its result (a loop's body when another
-    // evaluation follows), and the nesting depth it runs at (see eval_parsed_unseen).
-    struct UnseenScript {
-        const ParsedScript* script = nullptr;
-        int depth = 0;
-    } unseen_script;
+    // The words of the running command and the values behind them (see word_value).
+    struct CommandWords {
+        int argc = 0;
+        char** argv = nullptr;
+        const Value* const* values = nullptr;
+    } words;
 };
 
 // Option settings and other process-wide state (one thread, so no locks).
@@ -334,6 +320,19 @@ int eval_word(Interp* interp, std::string_view word);
 // Runs one command made of ready words, as hadroEval runs a one-command text whose words
 // substitute to exactly these (nothing in them is substituted again).
 int eval_words(Interp* interp, std::initializer_list<std::string_view> words);
+// The value behind word `index` of the running command `argv`, shared rather than copied (a
+// copy of the text when `argv` is not the running command's words).
+Value word_value(Interp* interp, int argc, char** argv, int index);
+// The value behind `word` when it is one of the running command's words, else null.
+const Value* current_word(Interp* interp, std::string_view word);
+// Word `index` of `argv` with its length known from its value (no scan for its end).
+inline std::string_view word_text(Interp* interp, char** argv, int index)
+{
+    const Interp::CommandWords& w = interp->words;
+    if (w.argv == argv && index < w.argc)
+        return *w.values[index];
+    return argv[index];
+}
 // Evaluates with the current frame replaced by `frame` for the duration.
 int eval_in_frame(Interp* interp, CallFrame* frame, std::string_view text);
 // Backslash escapes: \r \n \t, any other escaped character stands for itself, a final backslash stays.
@@ -356,8 +355,13 @@ Var* kestaGetVar(Interp* interp, std::string_view name, int level = -1);
 Var* word_variable(Interp* interp, std::string_view name);
 Var* kestaGetVarGlob(Interp* interp, std::string_view pattern, bool nocase, int level = -1);
 int set_var(Interp* interp, std::string_view name, std::string_view value, int level = -1);
+// The same storing `value` itself, shared rather than copied.
+int set_var_value(Interp* interp, std::string_view name, const Value& value, int level = -1);
 // The store set_var makes once it has found `var` under `name` (reports use the name).
 int assign_var(Interp* interp, Var* var, std::string_view name, std::string_view value);
+int assign_var_value(Interp* interp, Var* var, std::string_view name, const Value& value);
+// Sets the result to what a read of `var` gives, sharing its value.
+void set_result_var(Interp* interp, Var* var);
 int make_constant(Interp* interp, std::string_view name, std::string_view value, int core_mark, int overwrite);
 bool var_exists(Interp* interp, std::string_view name);
 CallFrame* frame_by_level(Interp* interp, int level);
@@ -375,9 +379,27 @@ inline bool plain_value(Interp* interp, Var* var, std::string_view& text)
     text = var->parent ? var_value(interp, var) : std::string_view(var->value);
     return true;
 }
+// The value a plain read of `var` gives, to share; null where the read makes a text of its own
+// (a typed variable, an array element's link, an empty target read from another level).
+inline const Value* plain_value_ref(Interp* interp, Var* var)
+{
+    Var* target = var->parent ? resolve_link(var) : var;
+    if (target->type == VarDictionary || target->type == VarField || target->type == VarStruct)
+        return nullptr;
+    if (!var->parent)
+        return &var->value;
+    if (var->has_subscript || target->has_subscript
+        || (target->value.empty() && interp->frame && interp->frame->level != var->level))
+        return nullptr;
+    return &target->value;
+}
 // The routine behind `set`: value null reads. The result is set; returns a code.
-int get_set_var(Interp* interp, std::string_view name, const std::string_view* value, bool report,
+int get_set_var(Interp* interp, std::string_view name, const Value* value, bool report,
                 const char* command = "set");
+// Appends `text` to the value of `var` (links followed), in place when nothing else holds the
+// text; a result sharing the value is let go. Returns the value, or null for a link to an array
+// element, which the caller stores the usual way.
+Value* append_in_place(Interp* interp, Var* var, std::string_view text);
 // Removes a variable record from whichever frame holds it.
 bool remove_var(Interp* interp, Var* var);
 // The frame that "::name" or "name" refers to, and the name without "::".

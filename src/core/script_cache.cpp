@@ -51,25 +51,12 @@ ScriptToken snapshot(const Parser& p, const char* base)
 void keep_literal_words(std::string_view text, ParsedScript& script)
 {
     std::vector<ScriptStep>& steps = script.steps;
-    for (size_t i = 0; i + 1 < steps.size(); ++i) {
-        ScriptStep& step = steps[i];
-        const ScriptStep& next = steps[i + 1];
-        bool whole_word = next.starts_word || next.kind == StepKind::EndCommand || next.kind == StepKind::End
-            || next.kind == StepKind::Failed;
-        if (step.kind != StepKind::Text || !step.starts_word || step.expanding || !whole_word)
+    for (ScriptStep& step : steps) {
+        if (step.kind != StepKind::Text || !step.whole || step.expanding)
             continue;
-        auto index = static_cast<std::uint32_t>(script.literal_words.size());
-        char header[sizeof index];
-        std::memcpy(header, &index, sizeof index);
-        script.literals.append(header, sizeof header);
-        LiteralWord record;
-        record.offset = static_cast<std::uint32_t>(script.literals.size());
-        record.length = static_cast<std::uint32_t>(step.length);
         step.literal = 1;
-        step.token = record.offset;
-        script.literal_words.push_back(std::move(record));
-        script.literals.append(text.substr(static_cast<size_t>(step.start), static_cast<size_t>(step.length)));
-        script.literals.push_back('\0');
+        step.token = static_cast<std::uint32_t>(script.literal_values.size());
+        script.literal_values.emplace_back(text.substr(static_cast<size_t>(step.start), static_cast<size_t>(step.length)));
     }
     // A command whose words are all ready is marked on its first word: the evaluator takes them
     // at once.
@@ -84,9 +71,6 @@ void keep_literal_words(std::string_view text, ParsedScript& script)
             all_ready = steps[k].literal != 0;
         if (all_ready)
             steps[first].ready = static_cast<std::uint8_t>(count);
-        if (kind == StepKind::EndCommand && count > 0 && steps[first].literal
-            && std::string_view(script.literals).substr(steps[first].token, steps[first].length) == "lappend")
-            steps[i].may_owe = 1;
         first = i + 1;
     }
     script.single_ready = !steps.empty() && steps[0].ready && steps.size() == steps[0].ready + 2u
@@ -99,8 +83,7 @@ std::shared_ptr<ParsedScript> parse_script(std::string_view text)
     script->text.assign(text);
     compile_script(script->text, *script);
     keep_literal_words(script->text, *script);
-    script->literals.shrink_to_fit();
-    script->literal_words.shrink_to_fit();
+    script->literal_values.shrink_to_fit();
     script->brackets.resize(script->bracket_count);
     script->steps.shrink_to_fit();
     script->tokens.shrink_to_fit();
@@ -114,8 +97,7 @@ std::size_t footprint(const ParsedScript& script)
     return sizeof(ParsedScript) + script.text.capacity() + script.steps.capacity() * sizeof(ScriptStep)
         + script.tokens.capacity() * sizeof(ScriptToken) + script.commands.capacity() * sizeof(CommandSlot)
         + script.variables.capacity() * sizeof(VariableSlot)
-        + script.brackets.capacity() * sizeof(std::shared_ptr<const ParsedScript>) + script.literals.capacity()
-        + script.literal_words.capacity() * sizeof(LiteralWord) + 64;
+        + script.brackets.capacity() * sizeof(std::shared_ptr<const ParsedScript>) + script.literal_values.capacity() * (sizeof(Value) + sizeof(ValueRep)) + 64;
 }
 
 class ScriptCache {
@@ -252,8 +234,7 @@ void compile_script(std::string_view text, ParsedScript& script)
     script.variables.clear();
     script.bracket_count = 0;
     script.brackets.clear();
-    script.literals.clear();
-    script.literal_words.clear();
+    script.literal_values.clear();
     script.single_ready = false;
     const char* base = text.data();
     Parser p;
@@ -264,9 +245,19 @@ void compile_script(std::string_view text, ParsedScript& script)
     int previous = PT_EOL;
     bool expand = false;
     size_t command_start = 0;
+    // The step before one that starts a word or ends a command holds a whole word, if it began one.
+    auto close_word = [&script] {
+        if (!script.steps.empty()) {
+            ScriptStep& last = script.steps.back();
+            bool ends = last.kind == StepKind::EndCommand || last.kind == StepKind::End || last.kind == StepKind::Failed;
+            if (!ends && last.starts_word)
+                last.whole = 1;
+        }
+    };
     for (;;) {
         ScriptStep step {};
         if (p.next() != 0) {
+            close_word();
             step.kind = StepKind::Failed;
             step.token = static_cast<std::uint32_t>(script.tokens.size());
             script.tokens.push_back(snapshot(p, base));
@@ -280,6 +271,7 @@ void compile_script(std::string_view text, ParsedScript& script)
             continue;
         }
         if (type == PT_EOF) {
+            close_word();
             step.kind = StepKind::End;
             script.steps.push_back(step);
             return;
@@ -292,6 +284,7 @@ void compile_script(std::string_view text, ParsedScript& script)
             previous = PT_EOL;
             if (script.steps.size() == command_start)
                 continue; // no words: nothing to run
+            close_word();
             step.kind = StepKind::EndCommand;
             const ScriptStep& first = script.steps[command_start];
             bool literal_name = first.kind == StepKind::Text && !first.expanding
@@ -312,6 +305,8 @@ void compile_script(std::string_view text, ParsedScript& script)
         bool expanding = starts_word && expand;
         if (expanding)
             expand = false;
+        if (starts_word)
+            close_word();
         step.starts_word = starts_word;
         step.expanding = expanding;
         step.start = static_cast<std::int32_t>(p.start - base);

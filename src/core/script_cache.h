@@ -58,12 +58,10 @@ struct ScriptStep {
     std::uint8_t expanding; // the word is split into words ("{*}" before it)
     std::uint8_t literal = 0; // Text in a kept script: the token is the whole word, kept ready
     std::uint8_t ready = 0; // the first of a command's words that are all kept ready: how many
-    // EndCommand in a kept script: the command is named "lappend", whose result is a copy of a
-    // whole list; the evaluator tells it when nobody reads that result (it may then owe it).
-    std::uint8_t may_owe = 0;
+    std::uint8_t whole = 0; // the token is the whole word (no text glued before or after it)
     std::int32_t start; // the token's text, as an offset and a length
     std::int32_t length;
-    std::uint32_t token = 0; // Variable, Failed: index into the parser states; literal Text: its offset in `literals`
+    std::uint32_t token = 0; // Variable, Failed: index into the parser states; literal Text: index into `literal_values`
     std::uint32_t slot = kNoSlot; // Variable, EndCommand: the lookup slot; Command: the nested script
     static constexpr std::uint32_t kNoSlot = UINT32_MAX;
 };
@@ -79,17 +77,25 @@ struct VariableSlot {
     Var* var = nullptr;
 };
 
-// What is kept with a literal word of a kept script, for the commands that take the word as a
-// script or a variable name (see literal_word).
-struct LiteralWord {
-    std::uint32_t offset = 0; // the word's text in `literals`
-    std::uint32_t length = 0;
-    mutable bool script_made = false;
-    mutable std::shared_ptr<const ParsedScript> script; // the word's own steps, made on first use
-    mutable VariableSlot variable;
-    // The word as a list (split on first use), and its elements' steps as scripts.
-    mutable std::shared_ptr<const ListElements> list;
-    mutable std::vector<std::shared_ptr<const ParsedScript>> element_scripts;
+// A value's form as a script: its steps (null while the caches are off or the text is too long
+// to keep).
+struct ScriptForm : Form {
+    static constexpr FormKind kKind = FormKind::Script;
+    ScriptForm()
+        : Form(kKind)
+    {
+    }
+    std::shared_ptr<const ParsedScript> script;
+};
+
+// A value's form as a variable name: the lookup last made with it.
+struct NameForm : Form {
+    static constexpr FormKind kKind = FormKind::Name;
+    NameForm()
+        : Form(kKind)
+    {
+    }
+    VariableSlot variable;
 };
 
 struct ParsedScript {
@@ -107,10 +113,10 @@ struct ParsedScript {
     mutable bool plan_made = false;
     // The script is one command whose words are all kept ready (a body such as "incr n").
     bool single_ready = false;
-    // A kept script's words of one literal token, each NUL-terminated after the 4-byte index of
-    // its record: a command receives them as they stand, without a copy per run.
-    std::string literals;
-    std::vector<LiteralWord> literal_words;
+    // A kept script's words of one literal token: a command receives them as they stand,
+    // without a copy per run, and the forms they take (a body's steps, a list's elements, a
+    // name's lookup) stay with the script.
+    std::vector<Value> literal_values;
     // Evaluations running it from find_cached_script's pointer: the cache keeps it alive for
     // them if it lets the entry go meanwhile.
     mutable std::uint32_t running = 0;
@@ -129,46 +135,17 @@ const ParsedScript* find_cached_script(std::string_view text);
 std::shared_ptr<const ParsedScript> owned_script(std::string_view text);
 // Evaluates `text` (as hadroEval does) with steps compiled from it.
 int eval_parsed(Interp* interp, std::string_view text, const ParsedScript& script);
-// The same for a caller that reads nothing of the result and clears it before anything else
-// may: the last command may leave it owed (Interp::owed_result), for the caller to settle at once.
-int eval_parsed_unseen(Interp* interp, std::string_view text, const ParsedScript& script);
-// After eval_parsed_unseen: writes the result the last command left owed when it will be read,
-// and forgets it when the next thing done replaces it unread.
-void settle_owed_result(Interp* interp, bool read);
 
-// The record kept with `word` when it is a literal word of the command now running (the
-// command's handler may ask about its own words at any time while it runs), else null.
-inline const LiteralWord* literal_word(Interp* interp, const char* word)
-{
-    const ParsedScript* script = interp->words_script;
-    if (!script)
-        return nullptr;
-    const char* begin = script->literals.data();
-    // Every word has its 4-byte index before it, so a word starts past the first 4 bytes.
-    auto at = reinterpret_cast<std::uintptr_t>(word);
-    auto first = reinterpret_cast<std::uintptr_t>(begin);
-    if (at < first + sizeof(std::uint32_t) || at >= first + script->literals.size())
-        return nullptr;
-    std::uint32_t index;
-    std::memcpy(&index, word - sizeof index, sizeof index);
-    // A pointer into the middle of a word reads some other bytes as an index.
-    if (index >= script->literal_words.size() || begin + script->literal_words[index].offset != word)
-        return nullptr;
-    return &script->literal_words[index];
-}
-// The same for a whole word: null also when `word` is only the start of a ready word.
-inline const LiteralWord* literal_word(Interp* interp, std::string_view word)
-{
-    const LiteralWord* literal = literal_word(interp, word.data());
-    return literal && literal->length == word.size() ? literal : nullptr;
-}
-// The steps kept with such a word (made on first use), or null for any other text.
+// The steps kept with `word`, one of the running command's words (made on first use), or null
+// for any other text.
 const std::shared_ptr<const ParsedScript>* word_script(Interp* interp, std::string_view word);
-// The elements of such a word as a list, split once and kept with it; for any other text, as
-// cached_split_list gives them, kept alive by `holder`.
+// The steps kept with a value as its form (made on first use), or null.
+const std::shared_ptr<const ParsedScript>* value_script(const Value& value);
+// The elements of `word` as a list (split_list's), kept with the word's value when it is one
+// of the running command's words; `holder` keeps them alive.
 const ListElements& word_list(Interp* interp, std::string_view word, std::shared_ptr<const ListElements>& holder);
-// Evaluates element `index` of word_list(word) as hadroEval does; an element of a ready word
-// runs from steps kept with the word.
+// Evaluates element `index` of word_list(word) as hadroEval does; the element's steps are kept
+// with the list.
 int eval_word_element(Interp* interp, std::string_view word, size_t index);
 
 // The lookup behind a plain "$name" step: through the step's slot while the frame's variable

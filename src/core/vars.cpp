@@ -290,13 +290,16 @@ std::string escape_core(std::string_view text)
 
 namespace {
 
-// Stores through a link: into the array element it names, or along its chain of targets.
-void store_through_link(Var* var, std::string_view value)
+// Stores through a link: into the array element it names, or along its chain of targets,
+// which share the value stored (Text is a std::string_view copied in, or a Value shared).
+template <typename Text>
+void store_through_link(Var* var, const Text& value)
 {
     if (var->has_subscript) {
         Var* array = resolve_link(var->parent.get());
+        std::string_view text = value;
         if (array->table)
-            array->table->set(var->subscript, value.empty() ? std::string_view("{}") : value);
+            array->table->set(var->subscript, text.empty() ? std::string_view("{}") : text);
         array->changed = 1;
         return;
     }
@@ -305,36 +308,14 @@ void store_through_link(Var* var, std::string_view value)
             store_through_link(target, value);
             break;
         }
-        target->value.assign(value);
-        target->size = static_cast<int>(value.size());
+        target->value = value;
+        target->size = static_cast<int>(target->value.size());
         target->changed = 1;
     }
 }
 
-} // namespace
-
-int set_var(Interp* interp, std::string_view name, std::string_view value, int level)
-{
-    if (name.empty() || !interp->frame)
-        return 1;
-    CallFrame* frame = frame_for_name(interp, name, level);
-    if (name.empty())
-        return 1;
-    Var* var = frame->variables.find(name);
-    if (!var) {
-        auto created = make_var();
-        created->name.assign(name);
-        created->value.assign(value);
-        created->size = static_cast<int>(value.size());
-        created->level = frame->level;
-        created->changed = 1;
-        frame->variables.insert(std::move(created));
-        return 0;
-    }
-    return assign_var(interp, var, name, value);
-}
-
-int assign_var(Interp* interp, Var* var, std::string_view name, std::string_view value)
+template <typename Text>
+int assign_var_as(Interp* interp, Var* var, std::string_view name, const Text& value)
 {
     if (var->type != VarAuto) {
         std::string n(name);
@@ -346,10 +327,70 @@ int assign_var(Interp* interp, Var* var, std::string_view name, std::string_view
     }
     if (var->parent)
         store_through_link(var, value);
-    var->value.assign(value);
-    var->size = static_cast<int>(value.size());
+    var->value = value;
+    var->size = static_cast<int>(var->value.size());
     var->changed = 1;
     return 0;
+}
+
+template <typename Text>
+int set_var_as(Interp* interp, std::string_view name, const Text& value, int level)
+{
+    if (name.empty() || !interp->frame)
+        return 1;
+    CallFrame* frame = frame_for_name(interp, name, level);
+    if (name.empty())
+        return 1;
+    Var* var = frame->variables.find(name);
+    if (!var) {
+        auto created = make_var();
+        created->name.assign(name);
+        created->value = value;
+        created->size = static_cast<int>(created->value.size());
+        created->level = frame->level;
+        created->changed = 1;
+        frame->variables.insert(std::move(created));
+        return 0;
+    }
+    return assign_var_as(interp, var, name, value);
+}
+
+} // namespace
+
+int set_var(Interp* interp, std::string_view name, std::string_view value, int level)
+{
+    return set_var_as(interp, name, value, level);
+}
+
+int set_var_value(Interp* interp, std::string_view name, const Value& value, int level)
+{
+    return set_var_as(interp, name, value, level);
+}
+
+int assign_var(Interp* interp, Var* var, std::string_view name, std::string_view value)
+{
+    return assign_var_as(interp, var, name, value);
+}
+
+int assign_var_value(Interp* interp, Var* var, std::string_view name, const Value& value)
+{
+    return assign_var_as(interp, var, name, value);
+}
+
+void set_result_var(Interp* interp, Var* var)
+{
+    if (!var->parent) {
+        interp->result = var->value;
+        return;
+    }
+    if (!var->has_subscript) {
+        Var* target = resolve_link(var);
+        if (!target->value.empty()) {
+            interp->result = target->value;
+            return;
+        }
+    }
+    set_result(interp, var_value(interp, var));
 }
 
 int make_constant(Interp* interp, std::string_view name, std::string_view value, int core_mark, int overwrite)
@@ -381,6 +422,33 @@ int make_constant(Interp* interp, std::string_view name, std::string_view value,
     return 0;
 }
 
+Value* append_in_place(Interp* interp, Var* var, std::string_view text)
+{
+    if (var->has_subscript)
+        return nullptr;
+    Var* target = var;
+    for (Var* t = var->parent.get(); t; t = t->parent.get()) {
+        if (t->has_subscript)
+            return nullptr;
+        target = t;
+    }
+    // The links along the way keep copies of the target's value: they let go of them, and so
+    // does a result that shares it, so that the target is alone with its text if it can be.
+    for (Var* t = var; t != target; t = t->parent.get())
+        t->value.reset();
+    if (interp->result.same(target->value))
+        interp->result.reset();
+    target->value.append(text);
+    target->size = static_cast<int>(target->value.size());
+    target->changed = 1;
+    for (Var* t = var; t != target; t = t->parent.get()) {
+        t->value = target->value;
+        t->size = target->size;
+        t->changed = 1;
+    }
+    return &target->value;
+}
+
 bool remove_var(Interp* interp, Var* var)
 {
     for (CallFrame* frame = interp->frame; frame; frame = frame->parent)
@@ -405,7 +473,7 @@ std::string typed_text(Interp* interp, Var* var)
 
 } // namespace
 
-int get_set_var(Interp* interp, std::string_view name, const std::string_view* value, bool report, const char* command)
+int get_set_var(Interp* interp, std::string_view name, const Value* value, bool report, const char* command)
 {
     size_t open = name.find('(');
     if (open != std::string_view::npos) {
@@ -459,14 +527,14 @@ int get_set_var(Interp* interp, std::string_view name, const std::string_view* v
         }
         Var* target = resolve_link(var);
         if (target->type == VarAuto && !target->is_pointer)
-            set_result(interp, var_value(interp, var));
+            set_result_var(interp, var);
         else
             interp->result = typed_text(interp, target);
         return Ok;
     }
 
     if (!var) {
-        if (set_var(interp, name, *value) != 0) {
+        if (set_var_value(interp, name, *value) != 0) {
             interp->result.clear(); // as the other failures leave it
             return Error;
         }
@@ -489,7 +557,7 @@ int get_set_var(Interp* interp, std::string_view name, const std::string_view* v
     }
     if (var->parent)
         store_through_link(var, *value);
-    var->value.assign(*value);
+    var->value = *value;
     var->size = static_cast<int>(value->size());
     var->changed = 1;
     set_result(interp, *value);

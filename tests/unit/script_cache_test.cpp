@@ -187,17 +187,19 @@ TEST(ScriptCache, ScriptLetGoWhileItRunsFinishes)
     EXPECT_LE(script_cache_stats().scripts, 2048u);
 }
 
-// A command's words that a kept script holds ready are known as such (whole words only, and
-// only to the command they were given to).
-TEST(ScriptCache, ReadyWordsAreKnownToTheirCommand)
+// Every word of a command comes with its value (whole words only, and only to the command they
+// were given to); a variable or a bracket that makes a whole word gives its value itself.
+TEST(ScriptCache, WordsCarryTheirValues)
 {
     set_script_cache(true);
     TestInterp t;
     register_command(&t.interp, "probe", [](Interp* interp, int argc, char** argv, void* data) {
         std::string marks;
+        Var* v = kestaGetVar(interp, "v");
         for (int i = 1; i < argc; ++i) {
-            marks += literal_word(interp, argv[i]) ? 'L' : '-';
-            if (argv[i][0] && literal_word(interp, argv[i] + 1))
+            const Value* word = current_word(interp, argv[i]);
+            marks += !word ? '-' : (v && word->same(v->value)) ? 'S' : 'W';
+            if (argv[i][0] && current_word(interp, argv[i] + 1))
                 marks += '!'; // the middle of a word must never pass
         }
         static_cast<TestInterp*>(data)->emitted.push_back(marks);
@@ -210,8 +212,8 @@ TEST(ScriptCache, ReadyWordsAreKnownToTheirCommand)
         ASSERT_EQ(t.eval(script), Ok);
         runs.push_back(t.joined());
     }
-    EXPECT_EQ(runs[0], "-------|-|"); // the first sight runs from the text
-    EXPECT_EQ(runs[2], "LL--L-L|L|"); // a quoted word without substitutions is ready too
+    EXPECT_EQ(runs[0], "WWSSWWW|W|");
+    EXPECT_EQ(runs[2], "WWSSWWW|W|");
 }
 
 TEST(ScriptCache, OffMeansNothingIsKept)
