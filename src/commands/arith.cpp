@@ -122,8 +122,6 @@ void update_value(Interp* interp, Var* var, std::string_view name, std::string_v
 // new value; otherwise the name itself is the left operand and nothing is stored.
 int kestaCommandAssign(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 3)
-        return wrong_args(interp, argc, argv);
     bool is_unsigned = false;
     for (int i = 3; i < argc; ++i)
         if (std::string_view(argv[i]) == "-unsigned")
@@ -211,8 +209,6 @@ int kestaCommandAssign(Interp* interp, int argc, char** argv, void*)
 // must hold a number; a bare number is stepped and returned without storing.
 int kestaCommandIncrement(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     bool is_unsigned = false;
     int width = 0;
     for (int i = 2; i < argc; ++i) {
@@ -290,10 +286,8 @@ int kestaCommandIncrement(Interp* interp, int argc, char** argv, void*)
 }
 
 // +++ name: the variable's value plus one, stored back; without a variable, the word plus one.
-int kestaCommandPreIncrement(Interp* interp, int argc, char** argv, void*)
+int kestaCommandPreIncrement(Interp* interp, int, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     Var* var = kestaGetVar(interp, argv[1]);
     std::string_view current = var ? var_value(interp, var) : std::string_view(argv[1]);
     PrefixedInteger read = read_prefixed(current);
@@ -382,8 +376,6 @@ bool base_compare(std::string_view stem, Relation& kind)
 // eq ne lt gt le ge, the "i" forms ignoring case and eqn/nen comparing a count of bytes.
 int kestaCommandCompare(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 3)
-        return wrong_args(interp, argc, argv);
     bool nocase = false;
     int count_index = 0;
     std::string_view words[3];
@@ -447,33 +439,33 @@ const CommandEntry kEntries[] = {
     { "<=", relational_command },
     { "==", relational_command },
     { "!=", relational_command },
-    { "*=", kestaCommandAssign },
-    { "+=", kestaCommandAssign },
-    { "-=", kestaCommandAssign },
-    { "/=", kestaCommandAssign },
-    { "&=", kestaCommandAssign },
-    { "|=", kestaCommandAssign },
-    { "^=", kestaCommandAssign },
-    { "eq", kestaCommandCompare },
-    { "ne", kestaCommandCompare },
-    { "lt", kestaCommandCompare },
-    { "gt", kestaCommandCompare },
-    { "le", kestaCommandCompare },
-    { "ge", kestaCommandCompare },
-    { "eqi", kestaCommandCompare },
-    { "nei", kestaCommandCompare },
-    { "lti", kestaCommandCompare },
-    { "gti", kestaCommandCompare },
-    { "lei", kestaCommandCompare },
-    { "gei", kestaCommandCompare },
-    { "eqn", kestaCommandCompare },
-    { "nen", kestaCommandCompare },
-    { "+++", kestaCommandPreIncrement },
-    { "++", kestaCommandIncrement },
-    { "--", kestaCommandIncrement },
+    { "*=", kestaCommandAssign, 3, -1 },
+    { "+=", kestaCommandAssign, 3, -1 },
+    { "-=", kestaCommandAssign, 3, -1 },
+    { "/=", kestaCommandAssign, 3, -1 },
+    { "&=", kestaCommandAssign, 3, -1 },
+    { "|=", kestaCommandAssign, 3, -1 },
+    { "^=", kestaCommandAssign, 3, -1 },
+    { "eq", kestaCommandCompare, 3, -1 },
+    { "ne", kestaCommandCompare, 3, -1 },
+    { "lt", kestaCommandCompare, 3, -1 },
+    { "gt", kestaCommandCompare, 3, -1 },
+    { "le", kestaCommandCompare, 3, -1 },
+    { "ge", kestaCommandCompare, 3, -1 },
+    { "eqi", kestaCommandCompare, 3, -1 },
+    { "nei", kestaCommandCompare, 3, -1 },
+    { "lti", kestaCommandCompare, 3, -1 },
+    { "gti", kestaCommandCompare, 3, -1 },
+    { "lei", kestaCommandCompare, 3, -1 },
+    { "gei", kestaCommandCompare, 3, -1 },
+    { "eqn", kestaCommandCompare, 3, -1 },
+    { "nen", kestaCommandCompare, 3, -1 },
+    { "+++", kestaCommandPreIncrement, 2, -1 },
+    { "++", kestaCommandIncrement, 2, -1 },
+    { "--", kestaCommandIncrement, 2, -1 },
     { "!", kestaCommandNot },
-    { "decr", kestaCommandIncrement },
-    { "incr", kestaCommandIncrement },
+    { "decr", kestaCommandIncrement, 2, -1 },
+    { "incr", kestaCommandIncrement, 2, -1 },
     { "~", kestaCommandNot },
 };
 

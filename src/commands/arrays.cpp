@@ -67,10 +67,8 @@ int kestaCommandDim(Interp* interp, int argc, char** argv, void*)
     return Ok;
 }
 
-int kestaCommandIsArray(Interp* interp, int argc, char** argv, void*)
+int kestaCommandIsArray(Interp* interp, int, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     Var* var = kestaGetVar(interp, argv[1]);
     set_result_bool(interp, var && resolve_link(var)->type == VarArray);
     return Ok;
@@ -117,8 +115,6 @@ int kestaCommandArraySet(Interp* interp, int argc, char** argv, void*)
 
 int kestaCommandItem(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     if (argc >= 3 && std::string_view(argv[argc - 1]) == "-literal") {
         std::string_view name = argv[1];
         if (!name.empty())
@@ -147,8 +143,6 @@ int kestaCommandItem(Interp* interp, int argc, char** argv, void*)
 
 int kestaCommandArrayToList(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     bool values_only = false;
     const char* target = nullptr;
     for (int i = 2; i < argc; ++i) {
@@ -191,8 +185,6 @@ int kestaCommandArrayToList(Interp* interp, int argc, char** argv, void*)
 
 int kestaCommandListToArray(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 3)
-        return wrong_args(interp, argc, argv);
     long long start = argc >= 4 ? std::max<long long>(atol64(argv[3]), 0) : 0;
     std::vector<std::string> items;
     split_list_loose(argv[1], items);
@@ -209,8 +201,6 @@ int kestaCommandListToArray(Interp* interp, int argc, char** argv, void*)
 
 int kestaCommandArrayToString(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     std::string stop_text, separator;
     bool have_stop_text = false, have_separator = false, nocase = false;
     long long stop = 0, start = 0;
@@ -262,8 +252,6 @@ int kestaCommandArrayToString(Interp* interp, int argc, char** argv, void*)
 
 int kestaCommandStringToArray(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 3)
-        return wrong_args(interp, argc, argv);
     bool chars = false, ascii = false, appending = false;
     char stop_char = 0;
     bool have_stop = false;
@@ -403,8 +391,6 @@ NamedStore* find_store(bool named, std::string_view name)
 
 int kestaCommandStore(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     int size = 0;
     const char* variable = nullptr;
     std::vector<std::string_view> words;
@@ -962,8 +948,6 @@ int call_family_command(Interp* interp, const char* name, const ArrayWords& a)
 
 int kestaCommandArray(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 3)
-        return wrong_args(interp, argc, argv);
     ArrayWords a;
     for (int i = 1; i < argc; ++i) {
         std::string_view word = argv[i];
@@ -1048,16 +1032,16 @@ int kestaCommandArray(Interp* interp, int argc, char** argv, void*)
 }
 
 const CommandEntry kEntries[] = {
-    { "array", kestaCommandArray },
+    { "array", kestaCommandArray, 3, -1 },
     { "array_set", kestaCommandArraySet },
-    { "array_to_list", kestaCommandArrayToList },
+    { "array_to_list", kestaCommandArrayToList, 2, -1 },
     { "dim", kestaCommandDim },
-    { "array_to_string", kestaCommandArrayToString },
-    { "string_to_array", kestaCommandStringToArray },
-    { "item", kestaCommandItem },
-    { "is_array", kestaCommandIsArray },
-    { "list_to_array", kestaCommandListToArray },
-    { "store", kestaCommandStore },
+    { "array_to_string", kestaCommandArrayToString, 2, -1 },
+    { "string_to_array", kestaCommandStringToArray, 3, -1 },
+    { "item", kestaCommandItem, 2, -1 },
+    { "is_array", kestaCommandIsArray, 2, -1 },
+    { "list_to_array", kestaCommandListToArray, 3, -1 },
+    { "store", kestaCommandStore, 2, -1 },
     { "walk", kestaCommandWalk },
 };
 

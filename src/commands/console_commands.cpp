@@ -71,10 +71,8 @@ namespace {
     // Cursor, colours, clearing
 
     // gotoxy x y ('gotoxy 5, 3' works: the comma ends the number)
-    int kestaCommandGotoXY(Interp* interp, int argc, char** argv, void*)
+    int kestaCommandGotoXY(Interp*, int, char** argv, void*)
     {
-        if (argc != 3)
-            return wrong_args(interp, argc, argv);
         gotoxy(std::max(1, atol32(argv[1])), std::max(1, atol32(argv[2])));
         return Ok;
     }
@@ -134,10 +132,8 @@ namespace {
     }
 
     // box x y w h ?fg? ?bg? ?-solid? ?-nofill?
-    int kestaCommandBox(Interp* interp, int argc, char** argv, void*)
+    int kestaCommandBox(Interp*, int argc, char** argv, void*)
     {
-        if (argc < 5)
-            return wrong_args(interp, argc, argv);
         int x = std::max(1, atol32(argv[1]));
         int y = std::max(1, atol32(argv[2]));
         auto size = [](const char* word) {
@@ -202,8 +198,6 @@ namespace {
     // console subcommand ?args?
     int kestaCommandConsole(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         std::string_view sub = argv[1];
         auto is = [&](std::string_view name) { return equal_nocase(sub, name); };
         if (is("hide")) {
@@ -275,10 +269,8 @@ namespace {
     }
 
     // screen width|height: pixels
-    int kestaCommandScreen(Interp* interp, int argc, char** argv, void*)
+    int kestaCommandScreen(Interp* interp, int, char** argv, void*)
     {
-        if (argc != 2)
-            return wrong_args(interp, argc, argv);
         std::string_view sub = argv[1];
         if (sub != "width" && sub != "height")
             return report_error(interp, "%s %s: Invalid subcommand\n", argv[0], argv[1]);
@@ -497,8 +489,6 @@ namespace {
     // msgbox text ?title? ?flags?: a box drawn in text; the answer is the chosen button's code
     int kestaCommandMsgBox(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         std::string_view text = argv[1];
         if (text.empty()) {
             set_result(interp, "0");
@@ -604,8 +594,6 @@ namespace {
     // clipboard get | clear | isempty | printscreen | gettext ?-append? | set text ?-append?
     int kestaCommandClipboard(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         std::string_view sub = argv[1];
         if (equal_nocase(sub, "get")) {
             set_result(interp, platform::clipboard_text());
@@ -651,8 +639,6 @@ namespace {
     // play_wav file ?-loop? | play_wav -var name ?-loop?
     int kestaCommandPlayWav(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         bool loop = false;
         const char* variable = nullptr;
         for (int i = 1; i < argc; ++i) {
@@ -755,24 +741,24 @@ namespace {
 
     const CommandEntry kEntries[] = {
         { "beep", kestaCommandBeep },
-        { "box", kestaCommandBox },
-        { "clipboard", kestaCommandClipboard },
+        { "box", kestaCommandBox, 5, -1 },
+        { "clipboard", kestaCommandClipboard, 2, -1 },
         { "clreol", kestaCommandClrEol },
         { "cls", kestaCommandCls },
-        { "console", kestaCommandConsole },
+        { "console", kestaCommandConsole, 2, -1 },
         { "doevents", kestaCommandDoEvents },
         { "getkey", kestaCommandGetKey },
-        { "gotoxy", kestaCommandGotoXY },
+        { "gotoxy", kestaCommandGotoXY, 3, 3 },
         { "inkey", kestaCommandInkey },
         { "input", kestaCommandInput },
         { "inputbox", kestaCommandInputBox },
         { "logo", kestaCommandLogo },
-        { "msgbox", kestaCommandMsgBox },
+        { "msgbox", kestaCommandMsgBox, 2, -1 },
         { "newline", kestaCommandNewline },
         { "pause", kestaCommandPause },
-        { "play_wav", kestaCommandPlayWav },
+        { "play_wav", kestaCommandPlayWav, 2, -1 },
         { "prompt", kestaCommandPrompt },
-        { "screen", kestaCommandScreen },
+        { "screen", kestaCommandScreen, 2, 2 },
         { "stop_wav", kestaCommandStopWav },
         { "textcolor", kestaCommandTextColor },
         { "waitkey", kestaCommandWaitKey },

@@ -231,8 +231,6 @@ namespace {
 
     int kestaCommandTernary(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 4)
-            return wrong_args(interp, argc, argv);
         interp->expression_error = 0;
         std::string scratch;
         LoopScript condition(argv[1]);
@@ -338,8 +336,6 @@ namespace {
 
     int kestaCommandSwitch(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 3)
-            return wrong_args(interp, argc, argv);
         SwitchOptions o;
         // The words that are not options, wherever they stand; the usual few need no allocation.
         constexpr size_t kInlineOperands = 8;
@@ -465,10 +461,8 @@ namespace {
     // ---------------------------------------------------------------------------------------------
     // Loops
 
-    int kestaCommandWhile(Interp* interp, int argc, char** argv, void*)
+    int kestaCommandWhile(Interp* interp, int, char** argv, void*)
     {
-        if (argc != 3)
-            return wrong_args(interp, argc, argv);
         LoopScript condition(argv[1]);
         LoopScript body(argv[2]);
         std::string scratch;
@@ -497,10 +491,8 @@ namespace {
     }
 
     // The body runs before the first test, so it always runs at least once.
-    int kestaCommandFor(Interp* interp, int argc, char** argv, void*)
+    int kestaCommandFor(Interp* interp, int, char** argv, void*)
     {
-        if (argc != 5)
-            return wrong_args(interp, argc, argv);
         if (hadroEval(interp, argv[1]) != Ok)
             return report_error(interp, "for: Failed to initialise for {%s}\n", argv[1]);
         LoopScript condition(argv[2]);
@@ -527,8 +519,6 @@ namespace {
     // do while cond body; do until cond body. The body always runs first.
     int kestaCommandDo(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 3 || argc > 4)
-            return wrong_args(interp, argc, argv);
         std::string_view body, condition;
         bool until = false;
         if (argc == 3) {
@@ -649,8 +639,6 @@ namespace {
 
     int kestaCommandForeach(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 4)
-            return wrong_args(interp, argc, argv);
         int body_index = iequals(argv[argc - 1], "-tail") ? argc - 2 : argc - 1;
         int pair_words = body_index - 1;
         if (pair_words % 2 != 0) {
@@ -700,8 +688,6 @@ namespace {
 
     int kestaCommandArrayForeach(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 4 || argc > 5)
-            return wrong_args(interp, argc, argv);
         const std::string_view value_name = argv[2];
         const std::string_view key_name = argc == 5 ? std::string_view(argv[3]) : std::string_view();
         LoopScript body(argv[argc - 1]);
@@ -751,10 +737,8 @@ namespace {
     // Exits and jumps
 
     // One handler for both: it answers to its own name, and any other name does nothing.
-    int kestaCommandBreak(Interp* interp, int argc, char** argv, void*)
+    int kestaCommandBreak(Interp*, int, char** argv, void*)
     {
-        if (argc != 1)
-            return wrong_args(interp, argc, argv);
         std::string_view name = argv[0];
         if (name.starts_with("::"))
             name.remove_prefix(2);
@@ -778,10 +762,8 @@ namespace {
 
     int kestaCommandStop(Interp*, int, char**, void*) { return process().source_flag > 0 ? Exit : Stop; }
 
-    int kestaCommandGoto(Interp* interp, int argc, char** argv, void*)
+    int kestaCommandGoto(Interp* interp, int, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         set_result(interp, argv[1]);
         return Goto;
     }
@@ -879,10 +861,8 @@ namespace {
         }
     }
 
-    int kestaCommandSleep(Interp* interp, int argc, char** argv, void*)
+    int kestaCommandSleep(Interp* interp, int, char** argv, void*)
     {
-        if (argc != 2)
-            return wrong_args(interp, argc, argv);
         std::int64_t ms = atol64(argv[1]);
         sleep_long(ms > 0 ? static_cast<std::uint64_t>(ms) : 0); // a negative time does not sleep
         set_result(interp, "1");
@@ -892,8 +872,6 @@ namespace {
     // No event queue: the wait always comes first, then the script runs.
     int kestaCommandAfter(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 3)
-            return wrong_args(interp, argc, argv);
         std::int32_t ms = atol32(argv[1]);
         std::string script;
         for (int i = 2; i < argc; ++i) {
@@ -912,8 +890,6 @@ namespace {
     // 10 milliseconds.
     int kestaCommandVwait(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         const std::string_view name = argv[1];
         std::int32_t timeout = argc >= 3 ? atol32(argv[2]) : 0;
         const std::uint64_t start = platform::monotonic_ms();
@@ -939,8 +915,6 @@ namespace {
 
     int kestaCommandDot(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         std::string_view text = argv[1];
         if (argc >= 3 && std::string_view(argv[2]) == "-var") {
             if (Var* var = kestaGetVar(interp, argv[1]))
@@ -954,8 +928,6 @@ namespace {
     // text when one is a prefix of the other, or 0 when they are equal.
     int kestaCommandSc(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 3)
-            return wrong_args(interp, argc, argv);
         bool nocase = false, verbose = false, expand = false;
         for (int i = 3; i < argc; ++i) {
             if (iequals(argv[i], "-nocase"))
@@ -1003,30 +975,30 @@ namespace {
     }
 
     const CommandEntry kEntries[] = {
-        { ".", kestaCommandDot },
-        { "?", kestaCommandTernary },
-        { "after", kestaCommandAfter },
-        { "array_foreach", kestaCommandArrayForeach },
-        { "break", kestaCommandBreak },
-        { "continue", kestaCommandBreak },
-        { "do", kestaCommandDo },
+        { ".", kestaCommandDot, 2, -1 },
+        { "?", kestaCommandTernary, 4, -1 },
+        { "after", kestaCommandAfter, 3, -1 },
+        { "array_foreach", kestaCommandArrayForeach, 4, 5 },
+        { "break", kestaCommandBreak, 1, 1 },
+        { "continue", kestaCommandBreak, 1, 1 },
+        { "do", kestaCommandDo, 3, 4 },
         { "exit", kestaCommandExit },
         { "floop", kestaCommandFloop },
-        { "for", kestaCommandFor },
-        { "foreach", kestaCommandForeach },
-        { "goto", kestaCommandGoto },
+        { "for", kestaCommandFor, 5, 5 },
+        { "foreach", kestaCommandForeach, 4, -1 },
+        { "goto", kestaCommandGoto, 2, -1 },
         { "goto_block", kestaCommandGotoBlock },
         { "halt", kestaCommandHalt },
         { "if", kestaCommandIf },
         { "loop", kestaCommandLoop },
         { "resume", kestaCommandResume },
-        { "sc", kestaCommandSc },
-        { "sleep", kestaCommandSleep },
+        { "sc", kestaCommandSc, 3, -1 },
+        { "sleep", kestaCommandSleep, 2, 2 },
         { "stop", kestaCommandStop },
-        { "switch", kestaCommandSwitch },
+        { "switch", kestaCommandSwitch, 3, -1 },
         { "timer", kestaCommandTimer },
-        { "vwait", kestaCommandVwait },
-        { "while", kestaCommandWhile },
+        { "vwait", kestaCommandVwait, 2, -1 },
+        { "while", kestaCommandWhile, 3, 3 },
     };
 
 } // namespace

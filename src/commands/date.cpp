@@ -189,10 +189,8 @@ namespace {
         return Ok;
     }
 
-    int kestaCommandIsoToDouble(Interp* interp, int argc, char** argv, void*)
+    int kestaCommandIsoToDouble(Interp* interp, int, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         long day_count = parse_date_text(argv[1]);
         if (day_count == kBadDate || !in_calendar(static_cast<double>(day_count)))
             return report_error(interp, "%s: Invalid date '%s'\n", argv[0], argv[1]);
@@ -200,26 +198,20 @@ namespace {
         return Ok;
     }
 
-    int kestaCommandDoubleToCtime(Interp* interp, int argc, char** argv, void*)
+    int kestaCommandDoubleToCtime(Interp* interp, int, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         set_result_format(interp, "%lli", static_cast<long long>(date_to_epoch(atof_rules(argv[1]))));
         return Ok;
     }
 
-    int kestaCommandCtimeToDouble(Interp* interp, int argc, char** argv, void*)
+    int kestaCommandCtimeToDouble(Interp* interp, int, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         set_result_format(interp, "%.15f", epoch_to_date(atof_rules(argv[1])));
         return Ok;
     }
 
     int kestaCommandDateToCtime(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         long fields[6] = { 0, 1, 1, 0, 0, 0 };
         constexpr long kHigh[6] = { 0, 12, 31, 23, 59, 59 };
         std::int64_t year = atol64(argv[1]);
@@ -249,18 +241,14 @@ namespace {
         return Ok;
     }
 
-    int kestaCommandIsLeapYear(Interp* interp, int argc, char** argv, void*)
+    int kestaCommandIsLeapYear(Interp* interp, int, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         set_result_bool(interp, is_leap_year(static_cast<long>(atol64(argv[1]))));
         return Ok;
     }
 
-    int kestaCommandDayOfWeek(Interp* interp, int argc, char** argv, void*)
+    int kestaCommandDayOfWeek(Interp* interp, int, char** argv, void*)
     {
-        if (argc < 4)
-            return wrong_args(interp, argc, argv);
         std::int64_t day = atol64(argv[1]);
         std::int64_t month = atol64(argv[2]);
         std::int64_t year = atol64(argv[3]);
@@ -273,8 +261,6 @@ namespace {
 
     int kestaCommandIsDate(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         std::string_view text = argv[1];
         if (is_strict_numeric(text)) {
             double value = atof_rules(text);
@@ -640,8 +626,6 @@ namespace {
 
     int kestaCommandClock(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         std::string_view option = argv[1];
         if (option == "clicks") {
             set_result_format(interp, "%li", platform::processor_clicks());
@@ -692,17 +676,17 @@ namespace {
     }
 
     const CommandEntry kEntries[] = {
-        { "clock", kestaCommandClock },
-        { "ctime_to_double", kestaCommandCtimeToDouble },
+        { "clock", kestaCommandClock, 2, -1 },
+        { "ctime_to_double", kestaCommandCtimeToDouble, 2, -1 },
         { "date", kestaCommandDate },
-        { "date_to_ctime", kestaCommandDateToCtime },
+        { "date_to_ctime", kestaCommandDateToCtime, 2, -1 },
         { "dateserial", kestaCommandDateSerial },
-        { "day_of_week", kestaCommandDayOfWeek },
-        { "double_to_ctime", kestaCommandDoubleToCtime },
-        { "is_date", kestaCommandIsDate },
+        { "day_of_week", kestaCommandDayOfWeek, 4, -1 },
+        { "double_to_ctime", kestaCommandDoubleToCtime, 2, -1 },
+        { "is_date", kestaCommandIsDate, 2, -1 },
         { "is_dst", kestaCommandIsDst },
-        { "is_leapyear", kestaCommandIsLeapYear },
-        { "iso_to_double", kestaCommandIsoToDouble },
+        { "is_leapyear", kestaCommandIsLeapYear, 2, -1 },
+        { "iso_to_double", kestaCommandIsoToDouble, 2, -1 },
         { "now", kestaCommandNow },
         { "ticks", kestaCommandTicks },
         { "time", kestaCommandTime },

@@ -32,8 +32,6 @@ void reset_error_variables(Interp* interp)
 
 int kestaCommandCatch(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     const char* variable = nullptr;
     bool quiet = false;
     for (int i = 2; i < argc; ++i) {
@@ -73,8 +71,6 @@ int kestaCommandCatch(Interp* interp, int argc, char** argv, void*)
 
 int kestaCommandError(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2 || argc > 5)
-        return wrong_args(interp, argc, argv);
     int code = Error;
     set_var(interp, "::errorMsg", argv[1]);
     ++process().error_reports;
@@ -109,8 +105,6 @@ int kestaCommandDie(Interp* interp, int argc, char** argv, void*)
 
 int kestaCommandTry(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 4)
-        return wrong_args(interp, argc, argv);
     if (std::string_view(argv[2]) != "catch")
         return report_error(interp, "%s: Error: Syntax is: try {code} catch {code}\n", argv[0]);
     bool quiet = false;
@@ -220,8 +214,6 @@ int kestaCommandAssert(Interp* interp, int argc, char** argv, void*)
 
 int kestaCommandOn(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 3)
-        return wrong_args(interp, argc, argv);
     long index = std::strtol(argv[1], nullptr, 10);
     if (index < 1)
         index = 1;
@@ -248,10 +240,8 @@ int kestaCommandOn(Interp* interp, int argc, char** argv, void*)
     return hadroEval(interp, body);
 }
 
-int kestaCommandGetWinError(Interp* interp, int argc, char** argv, void*)
+int kestaCommandGetWinError(Interp* interp, int, char**, void*)
 {
-    if (argc != 1)
-        return wrong_args(interp, argc, argv);
     set_result_int(interp, platform::last_error());
     return Ok;
 }
@@ -265,13 +255,13 @@ int kestaCommandWinError(Interp* interp, int argc, char** argv, void*)
 }
 
 const CommandEntry kEntries[] = {
-    { "catch", kestaCommandCatch },
+    { "catch", kestaCommandCatch, 2, -1 },
     { "die", kestaCommandDie },
-    { "error", kestaCommandError },
+    { "error", kestaCommandError, 2, 5 },
     { "assert", kestaCommandAssert },
-    { "get_win_error", kestaCommandGetWinError },
-    { "on", kestaCommandOn },
-    { "try", kestaCommandTry },
+    { "get_win_error", kestaCommandGetWinError, 1, 1 },
+    { "on", kestaCommandOn, 3, -1 },
+    { "try", kestaCommandTry, 4, -1 },
     { "win_error", kestaCommandWinError },
 };
 

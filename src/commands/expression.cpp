@@ -24,8 +24,6 @@ bool has_subscript(std::string_view name)
 
 int kestaCommandExpr(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     interp->expression_error = 0;
     std::string joined;
     for (int i = 1; i < argc; ++i) {
@@ -72,8 +70,6 @@ int kestaCommandCalc(Interp* interp, int argc, char** argv, void*)
 
 int kestaCommandFunct(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     if (function_arity(argv[1]) < 0)
         return report_error(interp, "%s: %s is not a funct\n", argv[0], argv[1]);
     std::string call = "(";
@@ -93,10 +89,8 @@ int kestaCommandFunct(Interp* interp, int argc, char** argv, void*)
     return Ok;
 }
 
-int kestaCommandArity(Interp* interp, int argc, char** argv, void*)
+int kestaCommandArity(Interp* interp, int, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     // The check ignores case but the lookup is exact, so "SQRT" gives -1.
     long arity = is_function_name(argv[1]) ? function_arity(argv[1]) : -1;
     set_result_format(interp, "%li", arity);
@@ -105,8 +99,6 @@ int kestaCommandArity(Interp* interp, int argc, char** argv, void*)
 
 int kestaCommandExplain(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     std::string joined;
     for (int i = 1; i < argc; ++i) {
         if (i > 1)
@@ -136,8 +128,6 @@ int let_expression(Interp* interp, std::string_view text, std::string& value)
 
 int kestaCommandLet(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 3)
-        return wrong_args(interp, argc, argv);
     int op_index = 0;
     for (int i = 2; i < argc && !op_index; ++i) {
         std::string_view w = argv[i];
@@ -254,12 +244,12 @@ int kestaCommandTokenise(Interp* interp, int argc, char** argv, void*)
 }
 
 const CommandEntry kEntries[] = {
-    { "expr", kestaCommandExpr },
+    { "expr", kestaCommandExpr, 2, -1 },
     { "calc", kestaCommandCalc },
-    { "funct", kestaCommandFunct },
-    { "arity", kestaCommandArity },
-    { "explain", kestaCommandExplain },
-    { "let", kestaCommandLet },
+    { "funct", kestaCommandFunct, 2, -1 },
+    { "arity", kestaCommandArity, 2, -1 },
+    { "explain", kestaCommandExplain, 2, -1 },
+    { "let", kestaCommandLet, 3, -1 },
     { "tokenise", kestaCommandTokenise },
 };
 

@@ -18,10 +18,8 @@ std::string lower(std::string_view text)
     return out;
 }
 
-int kestaCommandAutoexec(Interp* interp, int argc, char** argv, void*)
+int kestaCommandAutoexec(Interp*, int argc, char** argv, void*)
 {
-    if (argc > 2)
-        return wrong_args(interp, argc, argv);
     Options& o = options();
     if (argc == 2) {
         if (lower(argv[1]) == "on") {
@@ -38,8 +36,6 @@ int kestaCommandAutoexec(Interp* interp, int argc, char** argv, void*)
 
 int kestaCommandCmdCount(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc > 2)
-        return wrong_args(interp, argc, argv);
     if (argc == 2) {
         if (std::string_view(argv[1]) != "-reset")
             return report_error(interp, "%s: Unknown option '%s'\n", argv[0], argv[1]);
@@ -67,27 +63,21 @@ int kestaCommandEval(Interp* interp, int argc, char** argv, void*)
     return hadroEval(interp, script);
 }
 
-int kestaCommandExpand(Interp* interp, int argc, char** argv, void*)
+int kestaCommandExpand(Interp* interp, int, char** argv, void*)
 {
-    if (argc != 2)
-        return wrong_args(interp, argc, argv);
     std::string script = "{*}";
     script += argv[1];
     return hadroEval(interp, script);
 }
 
-int kestaCommandEscape(Interp* interp, int argc, char** argv, void*)
+int kestaCommandEscape(Interp* interp, int, char** argv, void*)
 {
-    if (argc != 2)
-        return wrong_args(interp, argc, argv);
     set_result(interp, escape_core(argv[1]));
     return Ok;
 }
 
-int kestaCommandUnescape(Interp* interp, int argc, char** argv, void*)
+int kestaCommandUnescape(Interp* interp, int, char** argv, void*)
 {
-    if (argc != 2)
-        return wrong_args(interp, argc, argv);
     set_result(interp, unescape(argv[1]));
     return Ok;
 }
@@ -276,8 +266,6 @@ bool subst_name_char(char c, bool in_parentheses)
 
 int kestaCommandSubst(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     bool backslashes = true, commands = true, variables = true;
     std::string_view text;
     for (int i = 1; i < argc; ++i) {
@@ -411,14 +399,14 @@ int kestaCommandInterp(Interp* interp, int argc, char** argv, void*)
 }
 
 const CommandEntry kEntries[] = {
-    { "autoexec", kestaCommandAutoexec },
-    { "cmdcount", kestaCommandCmdCount },
+    { "autoexec", kestaCommandAutoexec, 1, 2 },
+    { "cmdcount", kestaCommandCmdCount, 1, 2 },
     { "eval", kestaCommandEval },
-    { "expand", kestaCommandExpand },
+    { "expand", kestaCommandExpand, 2, 2 },
     { "option", kestaCommandOption },
-    { "subst", kestaCommandSubst },
-    { "unescape", kestaCommandUnescape },
-    { "escape", kestaCommandEscape },
+    { "subst", kestaCommandSubst, 2, -1 },
+    { "unescape", kestaCommandUnescape, 2, 2 },
+    { "escape", kestaCommandEscape, 2, 2 },
     { "interp", kestaCommandInterp },
 };
 

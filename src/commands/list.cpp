@@ -84,8 +84,6 @@ namespace {
 
     int kestaCommandLLength(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         std::shared_ptr<const ListElements> holder;
         set_result_int(interp, static_cast<long long>(
             value_list(word_value(interp, argc, argv, 1), Splitter::Extended, holder).size()));
@@ -125,8 +123,6 @@ namespace {
 
     int kestaCommandLIndex(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         Value list_value = word_value(interp, argc, argv, 1);
         std::string_view list = list_value;
         if (argc == 2) {
@@ -221,10 +217,8 @@ namespace {
         return Ok;
     }
 
-    int kestaCommandLRange(Interp* interp, int argc, char** argv, void*)
+    int kestaCommandLRange(Interp* interp, int, char** argv, void*)
     {
-        if (argc < 4)
-            return wrong_args(interp, argc, argv);
         long long first = atol64(argv[2]);
         if (!*argv[1]) {
             set_result(interp, "{}");
@@ -322,10 +316,8 @@ namespace {
         return Ok;
     }
 
-    int kestaCommandLReverse(Interp* interp, int argc, char** argv, void*)
+    int kestaCommandLReverse(Interp* interp, int, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         std::vector<std::string> elements;
         split_list(argv[1], elements);
         std::string out;
@@ -405,8 +397,6 @@ namespace {
 
     int kestaCommandLSearch(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 3)
-            return wrong_args(interp, argc, argv);
         SearchOptions options;
         int option_words = 0;
         // Every word is looked at, the list and the pattern too: they are found by position after
@@ -467,8 +457,6 @@ namespace {
 
     int kestaCommandLSort(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         bool descending = false, nocase = false, integer = false, real = false;
         for (int i = 2; i < argc; ++i) {
             std::string_view word = argv[i];
@@ -570,8 +558,6 @@ namespace {
 
     int kestaCommandLSet(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 3)
-            return wrong_args(interp, argc, argv);
         std::string_view name = argv[1];
         Var* var = kestaGetVar(interp, name);
         if (!var) {
@@ -641,8 +627,6 @@ namespace {
 
     int kestaCommandLAppend(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 3)
-            return wrong_args(interp, argc, argv);
         std::string_view name = argv[1];
         Var* var = kestaGetVar(interp, name);
         if (!var) {
@@ -673,8 +657,6 @@ namespace {
 
     int kestaCommandLAssign(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 3)
-            return wrong_args(interp, argc, argv);
         std::vector<std::string> elements;
         int count = split_list_ex(argv[1], elements, nullptr, false, true);
         int used = 0;
@@ -693,8 +675,6 @@ namespace {
 
     int kestaCommandLCount(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         bool use_var = false;
         for (int i = 2; i < argc; ++i)
             use_var = use_var || std::string_view(argv[i]) == "-var";
@@ -722,10 +702,8 @@ namespace {
         return Ok;
     }
 
-    int kestaCommandIsList(Interp* interp, int argc, char** argv, void*)
+    int kestaCommandIsList(Interp* interp, int, char** argv, void*)
     {
-        if (argc != 2)
-            return wrong_args(interp, argc, argv);
         std::string_view text = argv[1];
         while (!text.empty() && is_space(text.front()))
             text.remove_prefix(1);
@@ -736,10 +714,8 @@ namespace {
         return Ok;
     }
 
-    int kestaCommandLMap(Interp* interp, int argc, char** argv, void*)
+    int kestaCommandLMap(Interp* interp, int, char** argv, void*)
     {
-        if (argc < 3)
-            return wrong_args(interp, argc, argv);
         std::vector<std::string> elements;
         split_list(argv[2], elements);
         std::string out;
@@ -759,10 +735,8 @@ namespace {
         return Ok;
     }
 
-    int kestaCommandLRand(Interp* interp, int argc, char** argv, void*)
+    int kestaCommandLRand(Interp* interp, int, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         std::vector<std::string> elements;
         int count = split_list_ex(argv[1], elements, nullptr, false, true);
         // The draw is made before the count is looked at, so an empty list still uses one draw.
@@ -791,8 +765,6 @@ namespace {
 
     int kestaCommandJoin(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         std::string_view separator = argc > 2 && *argv[2] ? std::string_view(argv[2]) : " ";
         std::vector<std::string> elements;
         split_list(argv[1], elements);
@@ -824,8 +796,6 @@ namespace {
 
     int kestaCommandSplit(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         std::string_view text = argv[1];
         bool literal = false;
         const char* array = nullptr;
@@ -1011,8 +981,6 @@ namespace {
 
     int kestaCommandRange(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         int specs = argc;
         std::string_view separator;
         if (argc >= 4 && equal_nocase(argv[argc - 2], "-separator")) {
@@ -1044,8 +1012,6 @@ namespace {
 
     int kestaCommandAnyAll(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         bool any = std::string_view(argv[0]) == "any";
         bool outcome = !any;
         for (int i = 1; i < argc; ++i) {
@@ -1077,10 +1043,8 @@ namespace {
         return var;
     }
 
-    int kestaCommandSetL(Interp* interp, int argc, char** argv, void*)
+    int kestaCommandSetL(Interp* interp, int, char** argv, void*)
     {
-        if (argc < 3)
-            return wrong_args(interp, argc, argv);
         Var* var = overwrite_target(interp, argv);
         if (!var)
             return Error;
@@ -1095,10 +1059,8 @@ namespace {
         return Ok;
     }
 
-    int kestaCommandSetR(Interp* interp, int argc, char** argv, void*)
+    int kestaCommandSetR(Interp* interp, int, char** argv, void*)
     {
-        if (argc < 3)
-            return wrong_args(interp, argc, argv);
         Var* var = overwrite_target(interp, argv);
         if (!var)
             return Error;
@@ -1119,8 +1081,6 @@ namespace {
 
     int kestaCommandCSet(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 3)
-            return wrong_args(interp, argc, argv);
         Var* var = overwrite_target(interp, argv);
         if (!var)
             return Error;
@@ -1146,30 +1106,30 @@ namespace {
     }
 
     const CommandEntry kEntries[] = {
-        { "any", kestaCommandAnyAll },
-        { "all", kestaCommandAnyAll },
-        { "cset", kestaCommandCSet },
-        { "is_list", kestaCommandIsList },
-        { "join", kestaCommandJoin },
-        { "lappend", kestaCommandLAppend },
-        { "lassign", kestaCommandLAssign },
-        { "lcount", kestaCommandLCount },
-        { "lindex", kestaCommandLIndex },
+        { "any", kestaCommandAnyAll, 2, -1 },
+        { "all", kestaCommandAnyAll, 2, -1 },
+        { "cset", kestaCommandCSet, 3, -1 },
+        { "is_list", kestaCommandIsList, 2, 2 },
+        { "join", kestaCommandJoin, 2, -1 },
+        { "lappend", kestaCommandLAppend, 3, -1 },
+        { "lassign", kestaCommandLAssign, 3, -1 },
+        { "lcount", kestaCommandLCount, 2, -1 },
+        { "lindex", kestaCommandLIndex, 2, -1 },
         { "list", kestaCommandList },
-        { "llength", kestaCommandLLength },
-        { "lmap", kestaCommandLMap },
-        { "lrand", kestaCommandLRand },
-        { "lrange", kestaCommandLRange },
+        { "llength", kestaCommandLLength, 2, -1 },
+        { "lmap", kestaCommandLMap, 3, -1 },
+        { "lrand", kestaCommandLRand, 2, -1 },
+        { "lrange", kestaCommandLRange, 4, -1 },
         { "lreplace", kestaCommandLReplace },
-        { "lreverse", kestaCommandLReverse },
-        { "lsearch", kestaCommandLSearch },
-        { "lset", kestaCommandLSet },
-        { "lsort", kestaCommandLSort },
+        { "lreverse", kestaCommandLReverse, 2, -1 },
+        { "lsearch", kestaCommandLSearch, 3, -1 },
+        { "lset", kestaCommandLSet, 3, -1 },
+        { "lsort", kestaCommandLSort, 2, -1 },
         { "map", kestaCommandMap },
-        { "range", kestaCommandRange },
-        { "setl", kestaCommandSetL },
-        { "setr", kestaCommandSetR },
-        { "split", kestaCommandSplit },
+        { "range", kestaCommandRange, 2, -1 },
+        { "setl", kestaCommandSetL, 3, -1 },
+        { "setr", kestaCommandSetR, 3, -1 },
+        { "split", kestaCommandSplit, 2, -1 },
     };
 
 } // namespace

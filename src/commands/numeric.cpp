@@ -68,8 +68,6 @@ double round_to_places(double x, int places)
 
 int kestaCommandMinMax(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     bool minimum = std::string_view(argv[0]) == "min";
     int64_t best = atol64(argv[1]);
     for (int i = 2; i < argc; ++i) {
@@ -83,8 +81,6 @@ int kestaCommandMinMax(Interp* interp, int argc, char** argv, void*)
 
 int kestaCommandMean(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     double sum = 0.0;
     for (int i = 1; i < argc; ++i)
         sum += atof_rules(argv[i]);
@@ -95,8 +91,6 @@ int kestaCommandMean(Interp* interp, int argc, char** argv, void*)
 // The middle value; for an even count the lower of the two middle ones.
 int kestaCommandMedian(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     std::vector<double> values;
     values.reserve(static_cast<size_t>(argc - 1));
     for (int i = 1; i < argc; ++i)
@@ -110,8 +104,6 @@ int kestaCommandMedian(Interp* interp, int argc, char** argv, void*)
 // The most frequent word; among equally frequent ones the first to appear.
 int kestaCommandMode(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     std::unordered_map<std::string_view, int> counts;
     for (int i = 1; i < argc; ++i)
         ++counts[argv[i]];
@@ -133,10 +125,8 @@ int kestaCommandMode(Interp* interp, int argc, char** argv, void*)
 // ---------------------------------------------------------------------------------------------
 // Conversions of one float
 
-int kestaCommandCeil(Interp* interp, int argc, char** argv, void*)
+int kestaCommandCeil(Interp* interp, int, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     double value = std::ceil(atof_rules(argv[1]));
     int64_t whole = (value > -9223372036854775808.0 && value < 9223372036854775808.0)
         ? static_cast<int64_t>(value)
@@ -145,27 +135,21 @@ int kestaCommandCeil(Interp* interp, int argc, char** argv, void*)
     return Ok;
 }
 
-int kestaCommandAtof(Interp* interp, int argc, char** argv, void*)
+int kestaCommandAtof(Interp* interp, int, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     set_number(interp, format_fixed(atof_rules(argv[1]), kFixedDefault));
     return Ok;
 }
 
-int kestaCommandFtoa(Interp* interp, int argc, char** argv, void*)
+int kestaCommandFtoa(Interp* interp, int, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     set_number(interp, format_exponent(atof_rules(argv[1])));
     return Ok;
 }
 
 // char uchar short ushort long ulong int wide signed unsigned uint float double
-int kestaCommandCast(Interp* interp, int argc, char** argv, void*)
+int kestaCommandCast(Interp* interp, int, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     PrefixedInteger read = read_prefixed(argv[1]);
     if (!read.ok)
         return report_error(interp, "%s: Unknown type %s\n", argv[0], argv[1]);
@@ -201,18 +185,14 @@ int kestaCommandCast(Interp* interp, int argc, char** argv, void*)
 
 int kestaCommandRound(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     double x = atof_rules(argv[1]);
     int places = argc > 2 ? static_cast<std::int16_t>(atol32(argv[2])) : 0;
     set_number(interp, format_fixed(round_to_places(x, places), places < 0 ? 0 : places));
     return Ok;
 }
 
-int kestaCommandFmod(Interp* interp, int argc, char** argv, void*)
+int kestaCommandFmod(Interp* interp, int, char** argv, void*)
 {
-    if (argc < 3)
-        return wrong_args(interp, argc, argv);
     double a = std::max(atof_rules(argv[1]), 0.0); // negative operands count as 0
     double b = std::max(atof_rules(argv[2]), 0.0);
     if (b == 0.0)
@@ -224,8 +204,6 @@ int kestaCommandFmod(Interp* interp, int argc, char** argv, void*)
 // The digits of the fractional part: fpart 3.25 gives 2500000000.
 int kestaCommandFpart(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     int digits = argc > 2 ? atol32(argv[2]) : 10;
     digits = digits < 1 ? 1 : digits > 9 ? 10 : digits;
     double whole = 0.0;
@@ -239,10 +217,8 @@ int kestaCommandFpart(Interp* interp, int argc, char** argv, void*)
     return Ok;
 }
 
-int kestaCommandFraction(Interp* interp, int argc, char** argv, void*)
+int kestaCommandFraction(Interp* interp, int, char** argv, void*)
 {
-    if (argc != 2)
-        return wrong_args(interp, argc, argv);
     double whole = 0.0;
     double fraction = std::modf(atof_rules(argv[1]), &whole);
     if (std::string_view(argv[0]) == "integral")
@@ -255,8 +231,6 @@ int kestaCommandFraction(Interp* interp, int argc, char** argv, void*)
 // The fractional part as n/d with the smallest denominator up to 10000: vfract 0.75 gives 3/4.
 int kestaCommandVfract(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     int digits = argc > 2 ? atol32(argv[2]) : 6;
     digits = digits < 1 ? 1 : digits > 14 ? 15 : digits;
     std::string_view text = argv[1];
@@ -288,10 +262,8 @@ int kestaCommandVfract(Interp* interp, int argc, char** argv, void*)
     return Ok;
 }
 
-int kestaCommandFib(Interp* interp, int argc, char** argv, void*)
+int kestaCommandFib(Interp* interp, int, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     std::int32_t n = atol32(argv[1]);
     if (n > 93)
         return report_error(interp, "%s: %li Overflow\n", argv[0], static_cast<long>(n));
@@ -335,10 +307,8 @@ int kestaCommandBool(Interp* interp, int argc, char** argv, void*)
     return Ok;
 }
 
-int kestaCommandIsNumeric(Interp* interp, int argc, char** argv, void*)
+int kestaCommandIsNumeric(Interp* interp, int, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     std::string_view text = argv[1];
     set_result_bool(interp, !text.empty() && is_loose_numeric(text));
     return Ok;
@@ -347,8 +317,6 @@ int kestaCommandIsNumeric(Interp* interp, int argc, char** argv, void*)
 // is_mod a b ?script?: whether b divides a; with a script, runs it when it does and gives its code.
 int kestaCommandIsMod(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 3)
-        return wrong_args(interp, argc, argv);
     int64_t a = atol64(argv[1]);
     int64_t b = atol64(argv[2]);
     bool divides = b != 0 && (b == -1 || a % b == 0);
@@ -370,8 +338,6 @@ int kestaCommandIsMod(Interp* interp, int argc, char** argv, void*)
 
 int kestaCommandInrange(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 3)
-        return wrong_args(interp, argc, argv);
     int64_t value = atol64(argv[1]);
     int64_t target = atol32(argv[2]);
     double percent = argc > 3 ? atof_rules(argv[3]) : 10.0;
@@ -391,8 +357,6 @@ int kestaCommandInrange(Interp* interp, int argc, char** argv, void*)
 // anything after the digits are kept as they are.
 int kestaCommandComma(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     std::string_view text = argv[1];
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
         text.remove_prefix(1);
@@ -419,8 +383,6 @@ int kestaCommandComma(Interp* interp, int argc, char** argv, void*)
 // bit invert value ?-8? ?-16? ?-32? ?-64?: the low bits in reverse order.
 int kestaCommandBit(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 3)
-        return wrong_args(interp, argc, argv);
     if (std::string_view(argv[1]) != "invert")
         return Error;
     int64_t value = 0;
@@ -457,10 +419,8 @@ int kestaCommandSrand(Interp* interp, int argc, char** argv, void*)
     return Ok;
 }
 
-int kestaCommandRnd(Interp* interp, int argc, char** argv, void*)
+int kestaCommandRnd(Interp* interp, int, char** argv, void*)
 {
-    if (argc != 3)
-        return wrong_args(interp, argc, argv);
     std::int32_t lo = atol32(argv[1]);
     std::int32_t hi = atol32(argv[2]);
     bool fresh = std::string_view(argv[0]) == "rndseq";
@@ -471,10 +431,8 @@ int kestaCommandRnd(Interp* interp, int argc, char** argv, void*)
 // ---------------------------------------------------------------------------------------------
 // Bases
 
-int kestaCommandHexToInt(Interp* interp, int argc, char** argv, void*)
+int kestaCommandHexToInt(Interp* interp, int, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     int64_t value = read_hex(argv[1]);
     set_number(interp, format_int(value < 0 ? 0 : value));
     return Ok;
@@ -495,8 +453,6 @@ size_t write_digits(char* out, uint64_t value, unsigned base, bool upper_case)
 
 int kestaCommandIntToHex(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     int64_t value = 0;
     if (!read_integer_operand(interp, argv, 1, read_prefixed_narrow_hex, value))
         return Error;
@@ -520,10 +476,8 @@ int kestaCommandIntToHex(Interp* interp, int argc, char** argv, void*)
     return Ok;
 }
 
-int kestaCommandIntToOct(Interp* interp, int argc, char** argv, void*)
+int kestaCommandIntToOct(Interp* interp, int, char** argv, void*)
 {
-    if (argc != 2)
-        return wrong_args(interp, argc, argv);
     int64_t value = 0;
     if (!read_integer_operand(interp, argv, 1, read_prefixed_narrow_hex, value))
         return Error;
@@ -537,8 +491,6 @@ int kestaCommandIntToOct(Interp* interp, int argc, char** argv, void*)
 
 int kestaCommandIntToBin(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     int64_t value = 0;
     if (!read_integer_operand(interp, argv, 1, read_prefixed_narrow_hex, value))
         return Error;
@@ -562,10 +514,8 @@ int kestaCommandIntToBin(Interp* interp, int argc, char** argv, void*)
     return Ok;
 }
 
-int kestaCommandBinToInt(Interp* interp, int argc, char** argv, void*)
+int kestaCommandBinToInt(Interp* interp, int, char** argv, void*)
 {
-    if (argc != 2)
-        return wrong_args(interp, argc, argv);
     std::string_view text = argv[1];
     if (text.size() >= 2 && text[0] == '0' && lower(text[1]) == 'b')
         text.remove_prefix(2);
@@ -573,10 +523,8 @@ int kestaCommandBinToInt(Interp* interp, int argc, char** argv, void*)
     return Ok;
 }
 
-int kestaCommandOctToInt(Interp* interp, int argc, char** argv, void*)
+int kestaCommandOctToInt(Interp* interp, int, char** argv, void*)
 {
-    if (argc != 2)
-        return wrong_args(interp, argc, argv);
     set_number(interp, format_int(read_octal(argv[1])));
     return Ok;
 }
@@ -592,8 +540,6 @@ int hex_digit(char c)
 // Two lower-case hexadecimal digits for each of the first `length` bytes.
 int kestaCommandToHex(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     std::string_view text = argv[1];
     if (argc > 2) {
         std::int32_t length = atol32(argv[2]);
@@ -614,10 +560,8 @@ int kestaCommandToHex(Interp* interp, int argc, char** argv, void*)
 }
 
 // Each pair of hexadecimal digits becomes one byte; decoding stops at a pair that is not one.
-int kestaCommandFromHex(Interp* interp, int argc, char** argv, void*)
+int kestaCommandFromHex(Interp* interp, int, char** argv, void*)
 {
-    if (argc != 2)
-        return wrong_args(interp, argc, argv);
     std::string_view text = argv[1];
     if (text.size() >= 2 && text[0] == '0' && lower(text[1]) == 'x')
         text.remove_prefix(2);
@@ -637,10 +581,8 @@ int kestaCommandFromHex(Interp* interp, int argc, char** argv, void*)
 
 // convbase text base: reads the digits of "0123456789ABCDEF" from the right; a byte outside the
 // alphabet or beyond the base ends the number.
-int kestaCommandConvBase(Interp* interp, int argc, char** argv, void*)
+int kestaCommandConvBase(Interp* interp, int, char** argv, void*)
 {
-    if (argc != 3)
-        return wrong_args(interp, argc, argv);
     std::int32_t base = atol32(argv[2]);
     if (base < 2 || base > 16)
         return report_error(interp, "%s: Base 2 to 16 only\n", argv[0]);
@@ -664,8 +606,6 @@ int kestaCommandConvBase(Interp* interp, int argc, char** argv, void*)
 
 int kestaCommandBaseConv(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 3)
-        return wrong_args(interp, argc, argv);
     int64_t value = 0;
     if (!read_integer_operand(interp, argv, 1, read_prefixed, value))
         return Error;
@@ -681,10 +621,8 @@ int kestaCommandBaseConv(Interp* interp, int argc, char** argv, void*)
 
 // mkn packs number text two characters to the byte (digits, "+,-." and space as 4-bit codes);
 // cvn unpacks it.
-int kestaCommandPackedNumber(Interp* interp, int argc, char** argv, void*)
+int kestaCommandPackedNumber(Interp* interp, int, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     std::string_view name = argv[0];
     std::string_view text = argv[1];
     std::string out;
@@ -733,8 +671,6 @@ int kestaCommandPackedNumber(Interp* interp, int argc, char** argv, void*)
 // cmp a b start ?length? ?-nocase?: whether b appears in a (or the variable a) at start.
 int kestaCommandCmp(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 4)
-        return wrong_args(interp, argc, argv);
     if (argc >= 5 && atol32(argv[4]) < 1) {
         set_result(interp, "0");
         return Ok;
@@ -762,59 +698,59 @@ int kestaCommandCmp(Interp* interp, int argc, char** argv, void*)
 }
 
 const CommandEntry kEntries[] = {
-    { "atof", kestaCommandAtof },
-    { "ceil", kestaCommandCeil },
-    { "comma", kestaCommandComma },
-    { "double", kestaCommandCast },
+    { "atof", kestaCommandAtof, 2, -1 },
+    { "ceil", kestaCommandCeil, 2, -1 },
+    { "comma", kestaCommandComma, 2, -1 },
+    { "double", kestaCommandCast, 2, -1 },
     { "false", kestaCommandBool },
-    { "float", kestaCommandCast },
-    { "is_mod", kestaCommandIsMod },
-    { "max", kestaCommandMinMax },
-    { "min", kestaCommandMinMax },
-    { "rnd", kestaCommandRnd },
-    { "short", kestaCommandCast },
-    { "signed", kestaCommandCast },
+    { "float", kestaCommandCast, 2, -1 },
+    { "is_mod", kestaCommandIsMod, 3, -1 },
+    { "max", kestaCommandMinMax, 2, -1 },
+    { "min", kestaCommandMinMax, 2, -1 },
+    { "rnd", kestaCommandRnd, 3, 3 },
+    { "short", kestaCommandCast, 2, -1 },
+    { "signed", kestaCommandCast, 2, -1 },
     { "true", kestaCommandBool },
-    { "unsigned", kestaCommandCast },
-    { "ftoa", kestaCommandFtoa },
-    { "baseconv", kestaCommandBaseConv },
-    { "bintoint", kestaCommandBinToInt },
+    { "unsigned", kestaCommandCast, 2, -1 },
+    { "ftoa", kestaCommandFtoa, 2, -1 },
+    { "baseconv", kestaCommandBaseConv, 3, -1 },
+    { "bintoint", kestaCommandBinToInt, 2, 2 },
     { "bool", kestaCommandBool },
     { "sbool", kestaCommandBool },
-    { "bit", kestaCommandBit },
-    { "char", kestaCommandCast },
-    { "cmp", kestaCommandCmp },
-    { "convbase", kestaCommandConvBase },
-    { "cvn", kestaCommandPackedNumber },
-    { "fib", kestaCommandFib },
-    { "fmod", kestaCommandFmod },
-    { "fromhex", kestaCommandFromHex },
-    { "fpart", kestaCommandFpart },
-    { "fraction", kestaCommandFraction },
-    { "hextoint", kestaCommandHexToInt },
-    { "inrange", kestaCommandInrange },
-    { "int", kestaCommandCast },
-    { "integral", kestaCommandFraction },
-    { "inttobin", kestaCommandIntToBin },
-    { "inttohex", kestaCommandIntToHex },
-    { "inttooct", kestaCommandIntToOct },
-    { "is_numeric", kestaCommandIsNumeric },
-    { "long", kestaCommandCast },
-    { "median", kestaCommandMedian },
-    { "mean", kestaCommandMean },
-    { "mode", kestaCommandMode },
-    { "octtoint", kestaCommandOctToInt },
-    { "round", kestaCommandRound },
-    { "rndseq", kestaCommandRnd },
+    { "bit", kestaCommandBit, 3, -1 },
+    { "char", kestaCommandCast, 2, -1 },
+    { "cmp", kestaCommandCmp, 4, -1 },
+    { "convbase", kestaCommandConvBase, 3, 3 },
+    { "cvn", kestaCommandPackedNumber, 2, -1 },
+    { "fib", kestaCommandFib, 2, -1 },
+    { "fmod", kestaCommandFmod, 3, -1 },
+    { "fromhex", kestaCommandFromHex, 2, 2 },
+    { "fpart", kestaCommandFpart, 2, -1 },
+    { "fraction", kestaCommandFraction, 2, 2 },
+    { "hextoint", kestaCommandHexToInt, 2, -1 },
+    { "inrange", kestaCommandInrange, 3, -1 },
+    { "int", kestaCommandCast, 2, -1 },
+    { "integral", kestaCommandFraction, 2, 2 },
+    { "inttobin", kestaCommandIntToBin, 2, -1 },
+    { "inttohex", kestaCommandIntToHex, 2, -1 },
+    { "inttooct", kestaCommandIntToOct, 2, 2 },
+    { "is_numeric", kestaCommandIsNumeric, 2, -1 },
+    { "long", kestaCommandCast, 2, -1 },
+    { "median", kestaCommandMedian, 2, -1 },
+    { "mean", kestaCommandMean, 2, -1 },
+    { "mode", kestaCommandMode, 2, -1 },
+    { "octtoint", kestaCommandOctToInt, 2, 2 },
+    { "round", kestaCommandRound, 2, -1 },
+    { "rndseq", kestaCommandRnd, 3, 3 },
     { "srand", kestaCommandSrand },
-    { "tohex", kestaCommandToHex },
-    { "uchar", kestaCommandCast },
-    { "uint", kestaCommandCast },
-    { "ulong", kestaCommandCast },
-    { "ushort", kestaCommandCast },
-    { "vfract", kestaCommandVfract },
-    { "wide", kestaCommandCast },
-    { "mkn", kestaCommandPackedNumber },
+    { "tohex", kestaCommandToHex, 2, -1 },
+    { "uchar", kestaCommandCast, 2, -1 },
+    { "uint", kestaCommandCast, 2, -1 },
+    { "ulong", kestaCommandCast, 2, -1 },
+    { "ushort", kestaCommandCast, 2, -1 },
+    { "vfract", kestaCommandVfract, 2, -1 },
+    { "wide", kestaCommandCast, 2, -1 },
+    { "mkn", kestaCommandPackedNumber, 2, -1 },
 };
 
 } // namespace

@@ -119,16 +119,12 @@ namespace {
     // format template ?arg ...?
     int kestaCommandFormat(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         return format_step(interp, argc, argv);
     }
 
     // printf template ?arg ...?: writes what format makes (or its message) and counts it.
     int kestaCommandPrintf(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         format_step(interp, argc, argv);
         std::string text = std::move(interp->result);
         write_stdout(text);
@@ -139,8 +135,6 @@ namespace {
     // scan string template ?varName ...?
     int kestaCommandScan(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 3)
-            return wrong_args(interp, argc, argv);
         ScanOutcome out = scan_text(argv[1], argv[2], argc - 3);
         for (size_t i = 0; i < out.values.size(); ++i) {
             Value value(out.values[i]);
@@ -166,9 +160,9 @@ namespace {
     const CommandEntry kEntries[] = {
         { "puts", kestaCommandPuts },
         { "echo", kestaCommandEcho },
-        { "format", kestaCommandFormat },
-        { "printf", kestaCommandPrintf },
-        { "scan", kestaCommandScan },
+        { "format", kestaCommandFormat, 2, -1 },
+        { "printf", kestaCommandPrintf, 2, -1 },
+        { "scan", kestaCommandScan, 3, -1 },
     };
 
 } // namespace

@@ -13,17 +13,13 @@ namespace kesta {
 
 namespace {
 
-int kestaCommandProc(Interp* interp, int argc, char** argv, void*)
+int kestaCommandProc(Interp* interp, int, char** argv, void*)
 {
-    if (argc != 4)
-        return wrong_args(interp, argc, argv);
     return define_procedure(interp, argv[0], argv[1], argv[2], argv[3]);
 }
 
-int kestaCommandSub(Interp* interp, int argc, char** argv, void*)
+int kestaCommandSub(Interp* interp, int, char** argv, void*)
 {
-    if (argc != 3)
-        return wrong_args(interp, argc, argv);
     if (argv[1][0] == '\0')
         return report_error(interp, "sub: Name may not be empty\n");
     if (define_procedure(interp, "proc", argv[1], "", argv[2]) != Ok)
@@ -31,10 +27,8 @@ int kestaCommandSub(Interp* interp, int argc, char** argv, void*)
     return Ok;
 }
 
-int kestaCommandGosub(Interp* interp, int argc, char** argv, void*)
+int kestaCommandGosub(Interp* interp, int, char** argv, void*)
 {
-    if (argc != 2)
-        return wrong_args(interp, argc, argv);
     CommandRecord* record = kestaGetCommand(interp, argv[1]);
     if (!record || !record->procedure_mark)
         return report_error(interp, "%s: %s not found or is not a proc\n", argv[0], argv[1]);
@@ -45,8 +39,6 @@ int kestaCommandGosub(Interp* interp, int argc, char** argv, void*)
 
 int kestaCommandReturn(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc > 4)
-        return wrong_args(interp, argc, argv);
     int code = interp->level > 0 ? Ok : Return;
     std::string_view value;
     for (int i = 1; i < argc; ++i) {
@@ -72,8 +64,6 @@ int kestaCommandReturn(Interp* interp, int argc, char** argv, void*)
 
 int kestaCommandCall(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     CommandRecord* record = kestaGetCommand(interp, argv[1]);
     if (record && record->procedure_mark) {
         std::vector<std::string> words(argv + 1, argv + argc);
@@ -108,8 +98,6 @@ std::string make_guid()
 
 int kestaCommandApply(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     std::vector<std::string> parts;
     int count = split_list_ex(argv[1], parts);
     if (count < 2 || count > 3)
@@ -141,10 +129,8 @@ int kestaCommandArgs(Interp* interp, int argc, char** argv, void*)
     return Ok;
 }
 
-int kestaCommandK(Interp* interp, int argc, char** argv, void*)
+int kestaCommandK(Interp* interp, int, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     set_result(interp, argv[1]);
     return Ok;
 }
@@ -205,8 +191,6 @@ int rename_command(Interp* interp, const char* command, std::string_view old_nam
 
 int kestaCommandRename(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 3)
-        return wrong_args(interp, argc, argv);
     bool nocomplain = false;
     for (int i = 3; i < argc; ++i)
         if (equal_nocase(argv[i], "-nocomplain"))
@@ -253,10 +237,8 @@ int kestaCommandProcs(Interp* interp, int argc, char** argv, void*) { return lis
 
 int kestaCommandCommands(Interp* interp, int argc, char** argv, void*) { return list_commands(interp, argc, argv, false); }
 
-int kestaCommandFunctions(Interp* interp, int argc, char** argv, void*)
+int kestaCommandFunctions(Interp* interp, int, char**, void*)
 {
-    if (argc != 1)
-        return wrong_args(interp, argc, argv);
     std::string out;
     for (size_t i = 0; const char* name = function_name(i); ++i) {
         out += name;
@@ -266,27 +248,21 @@ int kestaCommandFunctions(Interp* interp, int argc, char** argv, void*)
     return Ok;
 }
 
-int kestaCommandIsProc(Interp* interp, int argc, char** argv, void*)
+int kestaCommandIsProc(Interp* interp, int, char** argv, void*)
 {
-    if (argc != 2)
-        return wrong_args(interp, argc, argv);
     CommandRecord* record = kestaGetCommand(interp, argv[1]);
     set_result_bool(interp, record && record->procedure_mark);
     return Ok;
 }
 
-int kestaCommandIsCommand(Interp* interp, int argc, char** argv, void*)
+int kestaCommandIsCommand(Interp* interp, int, char** argv, void*)
 {
-    if (argc != 2)
-        return wrong_args(interp, argc, argv);
     set_result_bool(interp, kestaGetCommand(interp, argv[1]) != nullptr);
     return Ok;
 }
 
-int kestaCommandAlias(Interp* interp, int argc, char** argv, void*)
+int kestaCommandAlias(Interp* interp, int, char** argv, void*)
 {
-    if (argc != 3)
-        return wrong_args(interp, argc, argv);
     if (kestaGetCommand(interp, argv[1]))
         return report_error(interp, "alias: Alias '%s' already exists\n", argv[1]);
     CommandRecord* existing = kestaGetCommand(interp, argv[2]);
@@ -295,25 +271,29 @@ int kestaCommandAlias(Interp* interp, int argc, char** argv, void*)
     if (register_command(interp, argv[1], existing->handler, existing->data, existing->procedure_mark, existing->owner)
         != Ok)
         return report_error(interp, "alias: Failed to register '%s' as alias for '%s'\n", argv[1], argv[2]);
+    if (CommandRecord* made = kestaGetCommand(interp, argv[1])) {
+        made->min_words = existing->min_words;
+        made->max_words = existing->max_words;
+    }
     return Ok;
 }
 
 const CommandEntry kEntries[] = {
-    { "proc", kestaCommandProc },
-    { "return", kestaCommandReturn },
-    { "alias", kestaCommandAlias },
-    { "apply", kestaCommandApply },
+    { "proc", kestaCommandProc, 4, 4 },
+    { "return", kestaCommandReturn, 1, 4 },
+    { "alias", kestaCommandAlias, 3, 3 },
+    { "apply", kestaCommandApply, 2, -1 },
     { "args", kestaCommandArgs },
     { "commands", kestaCommandCommands },
-    { "rename", kestaCommandRename },
-    { "call", kestaCommandCall },
+    { "rename", kestaCommandRename, 3, -1 },
+    { "call", kestaCommandCall, 2, -1 },
     { "clearprocs", kestaCommandClearProcs },
-    { "functions", kestaCommandFunctions },
-    { "gosub", kestaCommandGosub },
-    { "sub", kestaCommandSub },
-    { "K", kestaCommandK },
-    { "is_command", kestaCommandIsCommand },
-    { "is_proc", kestaCommandIsProc },
+    { "functions", kestaCommandFunctions, 1, 1 },
+    { "gosub", kestaCommandGosub, 2, 2 },
+    { "sub", kestaCommandSub, 3, 3 },
+    { "K", kestaCommandK, 2, -1 },
+    { "is_command", kestaCommandIsCommand, 2, 2 },
+    { "is_proc", kestaCommandIsProc, 2, 2 },
     { "procs", kestaCommandProcs },
     { "result", kestaCommandResult },
 };

@@ -102,18 +102,14 @@ namespace {
     // ---------------------------------------------------------------------------------------------
     // Small ones
 
-    int kestaCommandLen(Interp* interp, int argc, char** argv, void*)
+    int kestaCommandLen(Interp* interp, int, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         set_result_int(interp, static_cast<long long>(std::string_view(argv[1]).size()));
         return Ok;
     }
 
     int kestaCommandIndex(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 3)
-            return wrong_args(interp, argc, argv);
         std::string_view text = argc > 3 && std::string_view(argv[3]) == "-var"
             ? value_or_word(interp, argv[1])
             : std::string_view(argv[1]);
@@ -123,27 +119,21 @@ namespace {
         return Ok;
     }
 
-    int kestaCommandLastChar(Interp* interp, int argc, char** argv, void*)
+    int kestaCommandLastChar(Interp* interp, int, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         std::string_view text = argv[1];
         set_result(interp, text.empty() ? text : text.substr(text.size() - 1));
         return Ok;
     }
 
-    int kestaCommandAsc(Interp* interp, int argc, char** argv, void*)
+    int kestaCommandAsc(Interp* interp, int, char** argv, void*)
     {
-        if (argc != 2)
-            return wrong_args(interp, argc, argv);
         set_result_int(interp, static_cast<unsigned char>(argv[1][0]));
         return Ok;
     }
 
     int kestaCommandChr(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         std::string_view code_text = argv[1];
         std::int64_t code;
         char prefix = code_text.size() >= 2 && code_text[0] == '0' ? lower_char(code_text[1]) : 0;
@@ -178,10 +168,8 @@ namespace {
         return Ok;
     }
 
-    int kestaCommandCase(Interp* interp, int argc, char** argv, void*)
+    int kestaCommandCase(Interp* interp, int, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         std::string text = argv[1];
         bool upper = std::string_view(argv[0]) == "toupper";
         std::transform(text.begin(), text.end(), text.begin(), upper ? ascii_upper : ascii_lower);
@@ -206,8 +194,6 @@ namespace {
 
     int kestaCommandInstr(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 3)
-            return wrong_args(interp, argc, argv);
         std::string_view text = argv[1];
         bool nocase = false;
         long long start = 1;
@@ -262,8 +248,6 @@ namespace {
 
     int kestaCommandStrChr(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 3)
-            return wrong_args(interp, argc, argv);
         char c = argv[2][0]; // an empty char is never found
         bool nocase = has_word(argc, argv, 3, "-nocase");
         set_result_int(
@@ -273,8 +257,6 @@ namespace {
 
     int kestaCommandCharCount(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 3)
-            return wrong_args(interp, argc, argv);
         bool nocase = has_word(argc, argv, 3, "-nocase");
         set_result_int(
             interp, nocase ? count_in_set_nocase(argv[1], argv[2]) : count_in_set(argv[1], argv[2]));
@@ -455,8 +437,6 @@ namespace {
 
     int kestaCommandMid(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 4)
-            return wrong_args(interp, argc, argv);
         Var* var = changeable_variable(interp, argv, argv[1]);
         if (!var)
             return Error;
@@ -478,10 +458,8 @@ namespace {
         return Ok;
     }
 
-    int kestaCommandSetAt(Interp* interp, int argc, char** argv, void*)
+    int kestaCommandSetAt(Interp* interp, int, char** argv, void*)
     {
-        if (argc < 5)
-            return wrong_args(interp, argc, argv);
         std::string_view name = argv[1], text = argv[2];
         auto length = static_cast<long long>(text.size());
         long long start = std::clamp<long long>(atol64(argv[3]), 1, std::max<long long>(length, 1));
@@ -505,8 +483,6 @@ namespace {
 
     int kestaCommandTrim(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         bool use_var = has_word(argc, argv, 2, "-var");
         Var* var = nullptr;
         std::string text = argv[1];
@@ -575,10 +551,8 @@ namespace {
         return trim_end(interp, argc, argv, false);
     }
 
-    int kestaCommandUnwrap(Interp* interp, int argc, char** argv, void*)
+    int kestaCommandUnwrap(Interp* interp, int, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         std::string_view text = trim_view(argv[1], " \t");
         if (text.size() >= 2 && text.front() == '{' && text.back() == '}')
             set_result(interp, text.substr(1, text.size() - 2));
@@ -590,10 +564,8 @@ namespace {
     // ---------------------------------------------------------------------------------------------
     // Tests
 
-    int kestaCommandIsEmpty(Interp* interp, int argc, char** argv, void*)
+    int kestaCommandIsEmpty(Interp* interp, int, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         std::string_view name = argv[1];
         bool empty;
         if (name.empty()) {
@@ -642,8 +614,6 @@ namespace {
 
     int kestaCommandIsClass(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         ClassTest test = class_test(argv[0]);
         if (!test)
             return report_error(interp, "Unknown command %s\n", argv[0]);
@@ -665,8 +635,6 @@ namespace {
 
     int kestaCommandIn(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 3)
-            return wrong_args(interp, argc, argv);
         bool glob = has_word_nocase(argc, argv, 3, "-glob");
         bool nocase = has_word_nocase(argc, argv, 3, "-nocase");
         // The search runs on the list and the value directly, so a value beginning with "-" is
@@ -681,8 +649,6 @@ namespace {
 
     int kestaCommandMakeStr(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         long long n = std::max<long long>(atol64(argv[1]), 1);
         char fill = ' ';
         if (argc > 2) {
@@ -773,8 +739,6 @@ namespace {
 
     int kestaCommandRandomStr(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         long long length = atol64(argv[1]);
         int mode = argc > 2 ? static_cast<std::int16_t>(atol32(argv[2])) : 0;
         mode = std::min(mode, 16);
@@ -812,8 +776,6 @@ namespace {
 
     int kestaCommandAddSlash(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         bool use_var = has_word(argc, argv, 2, "-var");
         std::string path = argv[1];
         if (use_var) {
@@ -850,8 +812,6 @@ namespace {
 
     int kestaCommandAppend(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 3)
-            return wrong_args(interp, argc, argv);
         int last = argc;
         bool give_value = std::string_view(argv[argc - 1]) == "-return";
         if (give_value)
@@ -923,8 +883,6 @@ namespace {
 
     int kestaCommandReplaceChar(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 4)
-            return wrong_args(interp, argc, argv);
         std::string_view name = argv[1], chars = argv[2];
         char replacement = argv[3][0]; // empty: the bytes are deleted
         bool mask = argc > 4 && std::string_view(argv[4]) == "-mask";
@@ -965,8 +923,6 @@ namespace {
 
     int kestaCommandChomp(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         Var* var = kestaGetVar(interp, argv[1]);
         if (!var || var->type != VarAuto || var->is_constant) {
             interp->result.clear();
@@ -1018,8 +974,6 @@ namespace {
 
     int kestaCommandFilter(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 3)
-            return wrong_args(interp, argc, argv);
         bool exclude = has_word(argc, argv, 3, "-exclude");
         bool nocase = has_word(argc, argv, 3, "-nocase");
         std::string_view text = argv[1];
@@ -1082,8 +1036,6 @@ namespace {
 
     int kestaCommandExtract(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 3)
-            return wrong_args(interp, argc, argv);
         bool use_var = false, nocase = false;
         long long offset = 0;
         std::string_view fallback;
@@ -1113,8 +1065,6 @@ namespace {
 
     int kestaCommandContent(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 4)
-            return wrong_args(interp, argc, argv);
         std::string text = argv[1], open = argv[2], close = argv[3];
         for (int i = 4; i + 1 < argc; ++i) {
             if (std::string_view(argv[i]) == "-var") {
@@ -1181,10 +1131,8 @@ namespace {
         return stored;
     }
 
-    int kestaCommandCharTok(Interp* interp, int argc, char** argv, void*)
+    int kestaCommandCharTok(Interp* interp, int, char** argv, void*)
     {
-        if (argc < 4)
-            return wrong_args(interp, argc, argv);
         std::string_view text = argv[1];
         ByteSet delimiters(argv[2], false);
         std::vector<std::string> fields;
@@ -1228,8 +1176,6 @@ namespace {
 
     int kestaCommandStrTok(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 4)
-            return wrong_args(interp, argc, argv);
         std::vector<std::string> fields;
         if (argc > 4 && std::string_view(argv[4]) == "-nocase")
             split_at_text_nocase(argv[1], fields, argv[2]);
@@ -1241,8 +1187,6 @@ namespace {
 
     int kestaCommandStrSplit(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         std::string_view text = argv[1];
         std::string_view delimiter = argc > 2 ? std::string_view(argv[2]) : std::string_view("{}\" ");
         std::vector<std::string> fields;
@@ -1272,8 +1216,6 @@ namespace {
 
     int kestaCommandWrap(Interp* interp, int argc, char** argv, void*)
     {
-        if (argc < 2)
-            return wrong_args(interp, argc, argv);
         std::string_view text = argv[1];
         long long width = 80;
         std::string_view separator = "\r\n";
@@ -1345,69 +1287,69 @@ namespace {
     }
 
     const CommandEntry kEntries[] = {
-        { "append", kestaCommandAppend },
-        { "asc", kestaCommandAsc },
-        { "chr", kestaCommandChr },
+        { "append", kestaCommandAppend, 3, -1 },
+        { "asc", kestaCommandAsc, 2, 2 },
+        { "chr", kestaCommandChr, 2, -1 },
         { "concat", kestaCommandConcat },
-        { "instr", kestaCommandInstr },
-        { "string", kestaCommandString },
-        { "addslash", kestaCommandAddSlash },
-        { "base64", kestaCommandBase64 },
-        { "charcount", kestaCommandCharCount },
-        { "chartok", kestaCommandCharTok },
-        { "chomp", kestaCommandChomp },
+        { "instr", kestaCommandInstr, 3, -1 },
+        { "string", kestaCommandString, 3, -1 },
+        { "addslash", kestaCommandAddSlash, 2, -1 },
+        { "base64", kestaCommandBase64, 2, -1 },
+        { "charcount", kestaCommandCharCount, 3, -1 },
+        { "chartok", kestaCommandCharTok, 4, -1 },
+        { "chomp", kestaCommandChomp, 2, -1 },
         { "empty", kestaCommandEmpty },
-        { "extract", kestaCommandExtract },
-        { "content", kestaCommandContent },
-        { "filter", kestaCommandFilter },
-        { "in", kestaCommandIn },
-        { "index", kestaCommandIndex },
-        { "is_empty", kestaCommandIsEmpty },
-        { "is_alpha", kestaCommandIsClass },
-        { "is_alnum", kestaCommandIsClass },
-        { "is_digit", kestaCommandIsClass },
-        { "is_lower", kestaCommandIsClass },
-        { "is_punct", kestaCommandIsClass },
-        { "is_space", kestaCommandIsClass },
-        { "is_upper", kestaCommandIsClass },
-        { "is_xdigit", kestaCommandIsClass },
-        { "lastchar", kestaCommandLastChar },
+        { "extract", kestaCommandExtract, 3, -1 },
+        { "content", kestaCommandContent, 4, -1 },
+        { "filter", kestaCommandFilter, 3, -1 },
+        { "in", kestaCommandIn, 3, -1 },
+        { "index", kestaCommandIndex, 3, -1 },
+        { "is_empty", kestaCommandIsEmpty, 2, -1 },
+        { "is_alpha", kestaCommandIsClass, 2, -1 },
+        { "is_alnum", kestaCommandIsClass, 2, -1 },
+        { "is_digit", kestaCommandIsClass, 2, -1 },
+        { "is_lower", kestaCommandIsClass, 2, -1 },
+        { "is_punct", kestaCommandIsClass, 2, -1 },
+        { "is_space", kestaCommandIsClass, 2, -1 },
+        { "is_upper", kestaCommandIsClass, 2, -1 },
+        { "is_xdigit", kestaCommandIsClass, 2, -1 },
+        { "lastchar", kestaCommandLastChar, 2, -1 },
         { "left", kestaCommandLeft },
-        { "len", kestaCommandLen },
-        { "makestr", kestaCommandMakeStr },
+        { "len", kestaCommandLen, 2, -1 },
+        { "makestr", kestaCommandMakeStr, 2, -1 },
         { "match", kestaCommandMatch },
-        { "mid", kestaCommandMid },
+        { "mid", kestaCommandMid, 4, -1 },
         { "mids", kestaCommandMids },
-        { "md5", kestaCommandMd5 },
-        { "md5_file", kestaCommandMd5File },
-        { "ni", kestaCommandIn },
-        { "randomstr", kestaCommandRandomStr },
-        { "replacechar", kestaCommandReplaceChar },
+        { "md5", kestaCommandMd5, 2, -1 },
+        { "md5_file", kestaCommandMd5File, 2, 2 },
+        { "ni", kestaCommandIn, 3, -1 },
+        { "randomstr", kestaCommandRandomStr, 2, -1 },
+        { "replacechar", kestaCommandReplaceChar, 4, -1 },
         { "right", kestaCommandRight },
         { "rinstr", kestaCommandRInstr },
-        { "setat", kestaCommandSetAt },
+        { "setat", kestaCommandSetAt, 5, -1 },
         { "slice", kestaCommandSlice },
-        { "strchr", kestaCommandStrChr },
+        { "strchr", kestaCommandStrChr, 3, -1 },
         { "stripto", kestaCommandStripTo },
         { "striptor", kestaCommandStripToR },
         { "strstr", kestaCommandStrStr },
         { "strstrr", kestaCommandRInstr },
-        { "strsplit", kestaCommandStrSplit },
+        { "strsplit", kestaCommandStrSplit, 2, -1 },
         { "strto", kestaCommandStrTo },
         { "strtor", kestaCommandStrToR },
-        { "strtok", kestaCommandStrTok },
+        { "strtok", kestaCommandStrTok, 4, -1 },
         { "tab", kestaCommandTab },
-        { "tolower", kestaCommandCase },
-        { "toupper", kestaCommandCase },
+        { "tolower", kestaCommandCase, 2, -1 },
+        { "toupper", kestaCommandCase, 2, -1 },
         { "trimprefix", kestaCommandTrimPrefix },
         { "trimsuffix", kestaCommandTrimSuffix },
-        { "trim", kestaCommandTrim },
-        { "unwrap", kestaCommandUnwrap },
-        { "urldecode", kestaCommandUrlDecode },
-        { "urlencode", kestaCommandUrlEncode },
-        { "wchar_length", kestaCommandWcharLength },
-        { "wchar_to_string", kestaCommandWcharToString },
-        { "wrap", kestaCommandWrap },
+        { "trim", kestaCommandTrim, 2, -1 },
+        { "unwrap", kestaCommandUnwrap, 2, -1 },
+        { "urldecode", kestaCommandUrlDecode, 2, 2 },
+        { "urlencode", kestaCommandUrlEncode, 2, 2 },
+        { "wchar_length", kestaCommandWcharLength, 2, -1 },
+        { "wchar_to_string", kestaCommandWcharToString, 2, -1 },
+        { "wrap", kestaCommandWrap, 2, -1 },
     };
 
 } // namespace

@@ -269,8 +269,6 @@ namespace {
 
 int kestaCommandString(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 3)
-        return wrong_args(interp, argc, argv);
     const Subcommand* found = nullptr;
     for (const Subcommand& sub : kSubcommands) {
         if (equal_nocase(sub.name, argv[1])) {

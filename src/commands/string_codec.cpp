@@ -69,8 +69,6 @@ namespace {
 
 int kestaCommandMd5(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     std::string_view text = argv[1];
     if (has_word(argc, argv, 2, "-var") && !required_value(interp, argv, argv[1], text))
         return Error;
@@ -82,10 +80,8 @@ int kestaCommandMd5(Interp* interp, int argc, char** argv, void*)
     return Ok;
 }
 
-int kestaCommandMd5File(Interp* interp, int argc, char** argv, void*)
+int kestaCommandMd5File(Interp* interp, int, char** argv, void*)
 {
-    if (argc != 2)
-        return wrong_args(interp, argc, argv);
     std::string path = maybe_unescape(argv[1]);
     std::unique_ptr<EVP_MD_CTX, DigestContextDeleter> context(EVP_MD_CTX_new());
     bool ok = context && EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) == 1;
@@ -101,8 +97,6 @@ int kestaCommandMd5File(Interp* interp, int argc, char** argv, void*)
 
 int kestaCommandBase64(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     std::string_view text = argv[1];
     if (Var* var = kestaGetVar(interp, argv[1])) {
         if (var->type != VarAuto)
@@ -144,10 +138,8 @@ int kestaCommandBase64(Interp* interp, int argc, char** argv, void*)
     return Ok;
 }
 
-int kestaCommandUrlEncode(Interp* interp, int argc, char** argv, void*)
+int kestaCommandUrlEncode(Interp* interp, int, char** argv, void*)
 {
-    if (argc != 2)
-        return wrong_args(interp, argc, argv);
     static const char kDigits[] = "0123456789ABCDEF";
     std::string_view text = argv[1];
     std::string out;
@@ -168,10 +160,8 @@ int kestaCommandUrlEncode(Interp* interp, int argc, char** argv, void*)
     return Ok;
 }
 
-int kestaCommandUrlDecode(Interp* interp, int argc, char** argv, void*)
+int kestaCommandUrlDecode(Interp* interp, int, char** argv, void*)
 {
-    if (argc != 2)
-        return wrong_args(interp, argc, argv);
     std::string_view text = argv[1];
     std::string out;
     out.reserve(text.size());
@@ -191,10 +181,8 @@ int kestaCommandUrlDecode(Interp* interp, int argc, char** argv, void*)
     return Ok;
 }
 
-int kestaCommandWcharToString(Interp* interp, int argc, char** argv, void*)
+int kestaCommandWcharToString(Interp* interp, int, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     Var* var = kestaGetVar(interp, argv[1]);
     if (!var)
         return report_not_found(interp, argv, argv[1]);
@@ -203,10 +191,8 @@ int kestaCommandWcharToString(Interp* interp, int argc, char** argv, void*)
     return Ok;
 }
 
-int kestaCommandWcharLength(Interp* interp, int argc, char** argv, void*)
+int kestaCommandWcharLength(Interp* interp, int, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     Var* var = kestaGetVar(interp, argv[1]);
     long long length = 0;
     if (var) {

@@ -31,8 +31,6 @@ std::string_view without_global(std::string_view name) { return starts_with_glob
 
 int kestaCommandSet(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2 || argc > 3)
-        return wrong_args(interp, argc, argv);
     std::string_view name = argv[1];
     if (name == "-" && argc == 2)
         return Ok;
@@ -44,18 +42,14 @@ int kestaCommandSet(Interp* interp, int argc, char** argv, void*)
     return get_set_var(interp, name, &value, true);
 }
 
-int kestaCommandSetResult(Interp* interp, int argc, char** argv, void*)
+int kestaCommandSetResult(Interp* interp, int, char** argv, void*)
 {
-    if (argc != 2)
-        return wrong_args(interp, argc, argv);
     set_result(interp, argv[1]);
     return Ok;
 }
 
 int kestaCommandConst(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 3 || argc > 4)
-        return wrong_args(interp, argc, argv);
     bool nocomplain = argc == 4 && std::string_view(argv[3]) == "-nocomplain";
     if (argc == 4 && !nocomplain)
         return wrong_args(interp, argc, argv);
@@ -67,8 +61,6 @@ int kestaCommandConst(Interp* interp, int argc, char** argv, void*)
 
 int kestaCommandDefined(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     std::string_view name;
     bool proc = false, command = false, function = false;
     for (int i = 1; i < argc; ++i) {
@@ -101,8 +93,6 @@ int kestaCommandDefined(Interp* interp, int argc, char** argv, void*)
 
 int kestaCommandEnum(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     int last = argc;
     bool nocomplain = false;
     if (std::string_view(argv[argc - 1]) == "-nocomplain") {
@@ -283,8 +273,6 @@ int kestaCommandUpvar(Interp* interp, int argc, char** argv, void*)
 
 int kestaCommandGlobal(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     int last = argc;
     const char* value = nullptr;
     if (argc >= 4 && std::string_view(argv[argc - 2]) == "-value") {
@@ -312,8 +300,6 @@ int kestaCommandGlobal(Interp* interp, int argc, char** argv, void*)
 
 int kestaCommandUplevel(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     int level = 0;
     int first = 1;
     if (argc >= 3 && looks_like_level(argv[1])) {
@@ -340,18 +326,14 @@ int kestaCommandUplevel(Interp* interp, int argc, char** argv, void*)
     return eval_in_frame(interp, frame, script);
 }
 
-int kestaCommandLevel(Interp* interp, int argc, char** argv, void*)
+int kestaCommandLevel(Interp* interp, int, char**, void*)
 {
-    if (argc != 1)
-        return wrong_args(interp, argc, argv);
     set_result_int(interp, interp->frame->level);
     return Ok;
 }
 
 int kestaCommandStatic(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     if (!interp->static_frame) {
         interp->static_frame = std::make_unique<CallFrame>();
         interp->static_frame->procedure_name = "root";
@@ -385,8 +367,6 @@ int kestaCommandStatic(Interp* interp, int argc, char** argv, void*)
 
 int kestaCommandIsSet(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     bool nocase = false;
     std::string name;
     for (int i = 1; i < argc; ++i) {
@@ -410,10 +390,8 @@ int kestaCommandIsSet(Interp* interp, int argc, char** argv, void*)
     return Ok;
 }
 
-int kestaCommandIsConst(Interp* interp, int argc, char** argv, void*)
+int kestaCommandIsConst(Interp* interp, int, char** argv, void*)
 {
-    if (argc != 2)
-        return wrong_args(interp, argc, argv);
     Var* var = kestaGetVar(interp, argv[1]);
     set_result_bool(interp, var && (var->is_constant || resolve_link(var)->is_constant));
     return Ok;
@@ -421,16 +399,12 @@ int kestaCommandIsConst(Interp* interp, int argc, char** argv, void*)
 
 int kestaCommandIsNull(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc > 2)
-        return wrong_args(interp, argc, argv);
     set_result_bool(interp, argc < 2 || argv[1][0] == '\0');
     return Ok;
 }
 
-int kestaCommandVarName(Interp* interp, int argc, char** argv, void*)
+int kestaCommandVarName(Interp* interp, int, char** argv, void*)
 {
-    if (argc != 2)
-        return wrong_args(interp, argc, argv);
     std::string_view name = without_global(argv[1]);
     if (size_t open = name.find('('); open != std::string_view::npos)
         name = name.substr(0, open);
@@ -438,10 +412,8 @@ int kestaCommandVarName(Interp* interp, int argc, char** argv, void*)
     return Ok;
 }
 
-int kestaCommandSwap(Interp* interp, int argc, char** argv, void*)
+int kestaCommandSwap(Interp* interp, int, char** argv, void*)
 {
-    if (argc != 3)
-        return wrong_args(interp, argc, argv);
     Var* first = interp->frame->variables.find(argv[1]);
     Var* second = interp->frame->variables.find(argv[2]);
     if (!first || !second) {
@@ -492,8 +464,6 @@ int undefine(Interp* interp, const char* command, std::string_view name, bool no
 
 int kestaCommandUndef(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     bool nocomplain = std::string_view(argv[argc - 1]) == "-nocomplain";
     bool procs_only = false;
     for (int i = 1; i < argc; ++i)
@@ -541,8 +511,6 @@ int kestaCommandUndef(Interp* interp, int argc, char** argv, void*)
 
 int kestaCommandUnset(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc < 2)
-        return wrong_args(interp, argc, argv);
     bool glob = false, nocomplain = false, allow_const = false, nocase = false;
     std::vector<std::string_view> names;
     for (int i = 1; i < argc; ++i) {
@@ -667,25 +635,25 @@ int kestaCommandUnset(Interp* interp, int argc, char** argv, void*)
 }
 
 const CommandEntry kEntries[] = {
-    { "set", kestaCommandSet },
-    { "=", kestaCommandSet },
-    { "setresult", kestaCommandSetResult },
-    { "const", kestaCommandConst },
-    { "defined", kestaCommandDefined },
-    { "enum", kestaCommandEnum },
-    { "global", kestaCommandGlobal },
-    { "swap", kestaCommandSwap },
-    { "undef", kestaCommandUndef },
-    { "unset", kestaCommandUnset },
+    { "set", kestaCommandSet, 2, 3 },
+    { "=", kestaCommandSet, 2, 3 },
+    { "setresult", kestaCommandSetResult, 2, 2 },
+    { "const", kestaCommandConst, 3, 4 },
+    { "defined", kestaCommandDefined, 2, -1 },
+    { "enum", kestaCommandEnum, 2, -1 },
+    { "global", kestaCommandGlobal, 2, -1 },
+    { "swap", kestaCommandSwap, 3, 3 },
+    { "undef", kestaCommandUndef, 2, -1 },
+    { "unset", kestaCommandUnset, 2, -1 },
     { "upvar", kestaCommandUpvar },
-    { "uplevel", kestaCommandUplevel },
-    { "variable", kestaCommandSet },
-    { "is_const", kestaCommandIsConst },
-    { "is_null", kestaCommandIsNull },
-    { "is_set", kestaCommandIsSet },
-    { "level", kestaCommandLevel },
-    { "static", kestaCommandStatic },
-    { "varname", kestaCommandVarName },
+    { "uplevel", kestaCommandUplevel, 2, -1 },
+    { "variable", kestaCommandSet, 2, 3 },
+    { "is_const", kestaCommandIsConst, 2, 2 },
+    { "is_null", kestaCommandIsNull, 1, 2 },
+    { "is_set", kestaCommandIsSet, 2, -1 },
+    { "level", kestaCommandLevel, 1, 1 },
+    { "static", kestaCommandStatic, 2, -1 },
+    { "varname", kestaCommandVarName, 2, 2 },
 };
 
 } // namespace

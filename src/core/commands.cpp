@@ -113,6 +113,12 @@ int register_command(Interp* interp, std::string_view name, CommandHandler handl
 void register_entry(Interp* interp, const CommandEntry& entry)
 {
     register_command(interp, entry.name, entry.handler);
+    if (entry.min_words || entry.max_words >= 0) {
+        if (CommandRecord* record = interp->commands.find(entry.name)) {
+            record->min_words = entry.min_words;
+            record->max_words = entry.max_words;
+        }
+    }
 }
 
 void register_commands(Interp* interp, std::span<const CommandEntry> table)
@@ -329,7 +335,7 @@ int call_command(Interp* interp, std::vector<std::string>& words)
     frame->argv = argv.data();
     std::shared_ptr<void> owner = command->owner;
     ++process().depth;
-    int code = command->handler(interp, argc, argv.data(), command->data);
+    int code = invoke_command(command, interp, argc, argv.data());
     --process().depth;
     interp->frame = frame;
     return code;

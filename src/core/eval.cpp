@@ -415,7 +415,7 @@ void trace_line(int colour, const std::string& text)
     std::shared_ptr<void> owner = is_procedure ? command->owner : nullptr;
 
     ++ps.depth;
-    int code = handler(interp, argc, argv, data);
+    int code = takes_word_count(command, argc) ? handler(interp, argc, argv, data) : wrong_args(interp, argc, argv);
     --ps.depth;
 
     if (ps.profiling && ps.profile_end) [[unlikely]] // also when the command itself started profiling
@@ -506,7 +506,7 @@ int run_command(Interp* interp, int argc, char** argv, std::string_view name, bo
             interp->frame->argc = static_cast<int>(words.size());
             interp->frame->argv = unknown_argv.data();
             ++ps.depth;
-            code = unknown->handler(interp, static_cast<int>(words.size()), unknown_argv.data(), unknown->data);
+            code = invoke_command(unknown, interp, static_cast<int>(words.size()), unknown_argv.data());
             --ps.depth;
         } else {
             std::string n(name);
@@ -528,9 +528,8 @@ int run_command(Interp* interp, int argc, char** argv, std::string_view name, bo
     interp->frame->argv = argv;
     if (interp->one_command_mode && name != "set")
         interp->one_command_mode = 0;
-    CommandHandler handler = command->handler;
     ++ps.depth;
-    int code = handler(interp, argc, argv, command->data);
+    int code = invoke_command(command, interp, argc, argv);
     --ps.depth;
     if (ps.profiling && ps.profile_end) [[unlikely]] // when the command itself started profiling
         ps.profile_end(name);

@@ -34,10 +34,14 @@ struct Interp;
 struct ParsedScript;
 using CommandHandler = int (*)(Interp* interp, int argc, char** argv, void* data);
 
-// One entry of a command family's registration table.
+// One entry of a command family's registration table. The registry checks the word count
+// (the command's name included) before the handler runs: a handler only checks what depends
+// on the words themselves.
 struct CommandEntry {
     const char* name;
     CommandHandler handler;
+    int min_words = 0;
+    int max_words = -1; // -1: no limit
 };
 
 // Read access to a handler's words.
@@ -149,6 +153,8 @@ struct CommandRecord {
     void* data = nullptr;
     int procedure_mark = 0;
     std::shared_ptr<void> owner; // keeps `data` alive (procedure records, aliases share it)
+    int min_words = 0; // the word counts the registry lets through to the handler
+    int max_words = -1;
 };
 
 struct FormalArgument {
@@ -309,6 +315,18 @@ const char* code_name(int code); // "ok".."defined", or nullptr
 int code_from_name(std::string_view name, bool* ok);
 // Prints the argument table and returns Stop.
 int wrong_args(Interp* interp, int argc, char** argv);
+// Runs a command's handler once its word count is one the command takes (else the report of
+// wrong_args).
+inline bool takes_word_count(const CommandRecord* command, int argc)
+{
+    return argc >= command->min_words && (command->max_words < 0 || argc <= command->max_words);
+}
+inline int invoke_command(const CommandRecord* command, Interp* interp, int argc, char** argv)
+{
+    if (!takes_word_count(command, argc)) [[unlikely]]
+        return wrong_args(interp, argc, argv);
+    return command->handler(interp, argc, argv, command->data);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Evaluation
