@@ -183,7 +183,7 @@ bool load_operand(Interp* interp, const PlanNode& node, ArithOperand& operand)
     }
     Var* var = lookup_variable(interp, node.text, &node.slot);
     if (var && !var->parent) { // the usual case of plain_value: the variable's own text
-        if (var->type == VarDictionary || var->type == VarField || var->type == VarStruct)
+        if (!reads_own_value(var->type))
             return false;
         read_operand(operand, var->value);
         return true;

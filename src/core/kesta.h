@@ -88,6 +88,23 @@ struct Var {
     bool has_subscript = false;
 };
 
+// What a typed variable does that a plain one does not: the family that owns a type (dictionaries,
+// stacks, structs and their fields) fills in its hooks once, and the evaluator, `set` and the
+// arithmetic plans ask here instead of testing types themselves.
+struct VarTypeHooks {
+    // The text a plain read gives ($name, `set name`); null: the variable's own value.
+    int (*read)(Interp* interp, Var* var, std::string& out) = nullptr;
+    // A plain assignment (`set name value`); null: refused with the type error.
+    int (*write)(Interp* interp, Var* var, std::string_view value) = nullptr;
+    // The text a listing shows for the variable; null: its value.
+    std::string (*describe)(Interp* interp, Var* var) = nullptr;
+};
+inline constexpr int kVarTypeCount = VarList + 1;
+void set_var_type_hooks(int type, const VarTypeHooks& hooks);
+const VarTypeHooks& var_type_hooks(int type);
+// Whether a plain read of a variable of this type is its own value.
+bool reads_own_value(int type);
+
 // A number never handed out before: the epochs of command tables and the stamps of variable
 // tables, which lookups cached by the evaluator are checked against.
 std::uint64_t next_lookup_stamp();
@@ -392,7 +409,7 @@ Var* resolve_link(Var* var);
 inline bool plain_value(Interp* interp, Var* var, std::string_view& text)
 {
     Var* target = var->parent ? resolve_link(var) : var;
-    if (target->type == VarDictionary || target->type == VarField || target->type == VarStruct)
+    if (!reads_own_value(target->type))
         return false;
     text = var->parent ? var_value(interp, var) : std::string_view(var->value);
     return true;
@@ -402,7 +419,7 @@ inline bool plain_value(Interp* interp, Var* var, std::string_view& text)
 inline const Value* plain_value_ref(Interp* interp, Var* var)
 {
     Var* target = var->parent ? resolve_link(var) : var;
-    if (target->type == VarDictionary || target->type == VarField || target->type == VarStruct)
+    if (!reads_own_value(target->type))
         return nullptr;
     if (!var->parent)
         return &var->value;

@@ -459,19 +459,61 @@ bool remove_var(Interp* interp, Var* var)
 
 namespace {
 
-// Typed readers that later families provide (dictionaries, struct fields).
+struct VarTypeTable {
+    VarTypeHooks hooks[kVarTypeCount];
+    bool own_value[kVarTypeCount];
+    VarTypeTable()
+    {
+        for (bool& own : own_value)
+            own = true;
+        // Until their families fill them in, these read as a fixed text.
+        auto empty = [](Interp*, Var*, std::string& out) {
+            out.clear();
+            return static_cast<int>(Ok);
+        };
+        hooks[VarDictionary].read = empty;
+        hooks[VarField].read = empty;
+        hooks[VarStruct].read = [](Interp*, Var*, std::string& out) {
+            out = "<struct>";
+            return static_cast<int>(Ok);
+        };
+        own_value[VarDictionary] = own_value[VarField] = own_value[VarStruct] = false;
+    }
+};
+
+VarTypeTable& var_types()
+{
+    static VarTypeTable table;
+    return table;
+}
+
+// The text a plain read of a typed variable gives.
 std::string typed_text(Interp* interp, Var* var)
 {
-    (void)interp;
-    switch (var->type) {
-    case VarStruct:
-        return "<struct>";
-    default:
-        return {};
-    }
+    std::string out;
+    if (var->type >= 0 && var->type < kVarTypeCount)
+        if (auto read = var_types().hooks[var->type].read)
+            read(interp, var, out);
+    return out;
 }
 
 } // namespace
+
+void set_var_type_hooks(int type, const VarTypeHooks& hooks)
+{
+    if (type < 0 || type >= kVarTypeCount)
+        return;
+    var_types().hooks[type] = hooks;
+    var_types().own_value[type] = hooks.read == nullptr;
+}
+
+const VarTypeHooks& var_type_hooks(int type)
+{
+    static const VarTypeHooks none;
+    return type >= 0 && type < kVarTypeCount ? var_types().hooks[type] : none;
+}
+
+bool reads_own_value(int type) { return type < 0 || type >= kVarTypeCount || var_types().own_value[type]; }
 
 int get_set_var(Interp* interp, std::string_view name, const Value* value, bool report, const char* command)
 {

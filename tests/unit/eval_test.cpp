@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <iterator>
+
 using kesta::testing::TestInterp;
 using namespace kesta;
 
@@ -128,6 +131,48 @@ TEST(Eval, GlobalsAndLinks)
     EXPECT_EQ(t.result(), "9");
     EXPECT_EQ(t.eval("proc c {} {upvar arr(k) e; set e z}; c; set arr(k)"), Ok);
     EXPECT_EQ(t.result(), "z");
+}
+
+// A typed variable reads through its type's hooks wherever a plain read happens: a word, `set`,
+// an arithmetic operand; a plain variable reads its own value.
+TEST(Eval, TypedVariablesReadThroughTheirHooks)
+{
+    using namespace kesta;
+    VarTypeHooks hooks;
+    hooks.read = [](Interp*, Var* var, std::string& out) {
+        out = "<" + var->name + ">";
+        return static_cast<int>(Ok);
+    };
+    set_var_type_hooks(VarStack, hooks);
+    TestInterp t;
+    EXPECT_EQ(t.eval("set s 5; set p 6"), Ok);
+    kestaGetVar(&t.interp, "s")->type = VarStack;
+    EXPECT_EQ(t.eval("emit $s [set s] \"x$s\" $p"), Ok);
+    EXPECT_EQ(t.joined(), "<s>,<s>,x<s>,6");
+    set_var_type_hooks(VarStack, VarTypeHooks {});
+    t.emitted.clear();
+    EXPECT_EQ(t.eval("emit $s"), Ok);
+    EXPECT_EQ(t.joined(), "5");
+}
+
+// An append loop stays linear in every shape: the variable's value is changed in place, so
+// a list of a hundred thousand elements takes a moment, not minutes.
+TEST(Eval, AppendsChangeTheirValueInPlace)
+{
+    TestInterp t;
+    const char* shapes[] = {
+        "set l {}; for {set i 0} {< $i 100000} {incr i} { if {1} { lappend l $i } }; llength $l",
+        "proc add {n v} { upvar $n x; lappend x $v }; set m {}; for {set i 0} {< $i 100000} {incr i} { add m $i }; llength $m",
+        "set c {}; for {set i 0} {< $i 100000} {incr i} { catch { lappend c $i } }; llength $c",
+        "set s {}; for {set i 0} {< $i 100000} {incr i} { switch a { a { append s xy } } }; string length $s",
+    };
+    const char* lengths[] = { "100000", "100000", "100000", "200000" };
+    for (size_t i = 0; i < std::size(shapes); ++i) {
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(t.eval(shapes[i]), Ok) << shapes[i];
+        EXPECT_EQ(t.result(), lengths[i]) << shapes[i];
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << shapes[i];
+    }
 }
 
 TEST(Eval, CommandTableOrder)
