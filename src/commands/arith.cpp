@@ -27,6 +27,7 @@ int raise_exception(const char* command, const char* detail)
 {
     const ProcessState& ps = process();
     if (ps.options.verbose || ps.debug || ps.step_mode) {
+        DiagnosticScope diagnostic;
         set_text_attr(0x0C);
         console_printf("\nException in '%s' at line %li", command, ps.source_line);
         if (detail)

@@ -751,13 +751,10 @@ namespace {
 
     int kestaCommandExit(Interp* interp, int argc, char** argv, void*)
     {
-        ProcessState& ps = process();
-        ps.exit_status = 0;
-        if (argc >= 2) {
-            set_result(interp, argv[1]);
-            ps.exit_status = atol32(argv[1]);
-        }
-        return Exit;
+        if (argc < 2)
+            return end_script_with(interp, argv[0], "");
+        set_result(interp, argv[1]);
+        return end_script_with(interp, argv[0], argv[1]);
     }
 
     int kestaCommandStop(Interp*, int, char**, void*) { return process().source_flag > 0 ? Exit : Stop; }

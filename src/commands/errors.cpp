@@ -73,7 +73,10 @@ int kestaCommandError(Interp* interp, int argc, char** argv, void*)
 {
     int code = Error;
     set_var(interp, "::errorMsg", argv[1]);
-    ++process().error_reports;
+    ProcessState& ps = process();
+    ++ps.error_reports;
+    if (ps.options.stacktrace)
+        ps.error_trace = ps.stack_trace; // shown if the error ends the script
     if (argc > 2)
         set_var(interp, "::errorInfo", argv[2]);
     if (argc > 3) {
@@ -94,13 +97,17 @@ int kestaCommandDie(Interp* interp, int argc, char** argv, void*)
 {
     if (argc >= 2 && std::string_view(argv[1]) != "-code") {
         std::string message = unescape(argv[1]);
+        DiagnosticScope diagnostic; // a dying script's last words are an error report
         console_printf("%s\n", message.c_str());
         reset_colour();
     }
+    const char* status = "1"; // dying is a failure unless the script says otherwise
     for (int i = 1; i + 1 < argc; ++i)
-        if (std::string_view(argv[i]) == "-code")
+        if (std::string_view(argv[i]) == "-code") {
             set_result(interp, argv[i + 1]);
-    return Exit;
+            status = argv[i + 1];
+        }
+    return end_script_with(interp, argv[0], status);
 }
 
 int kestaCommandTry(Interp* interp, int argc, char** argv, void*)

@@ -278,6 +278,7 @@ int variable_failure(Interp* interp, const Parser& p, long number, const std::st
 {
     report_error(interp, "(%li) eval: No variable '%s' at level %li near term:\n'", number, name.c_str(),
                  frame_level(interp));
+    DiagnosticScope diagnostic;
     term_display(p);
     console_write("'\n");
     interp->result.clear();
@@ -673,8 +674,11 @@ namespace {
 void exception_reported(Interp* interp)
 {
     ProcessState& ps = process();
-    console_printf("Exception in hadroEval after line %li (WinError:%li)\r\n", ps.source_line,
-                   static_cast<long>(platform::last_error()));
+    {
+        DiagnosticScope diagnostic;
+        console_printf("Exception in hadroEval after line %li (WinError:%li)\r\n", ps.source_line,
+                       static_cast<long>(platform::last_error()));
+    }
     console_flush();
     ps.depth = 0;
     ps.stack_trace.clear();
@@ -1147,6 +1151,8 @@ int report_error_text(Interp* interp, std::string_view text)
     if (interp && interp->global_frame)
         set_var(interp, "::errorMsg", message);
     ++ps.error_reports;
+    if (ps.options.stacktrace)
+        ps.error_trace = ps.stack_trace; // for the runner, should the report not be shown
     if (ps.quiet) {
         ps.quiet = 0; // the first report inside catch or try is recorded, not shown
         return Error;
@@ -1159,6 +1165,15 @@ int report_error_text(Interp* interp, std::string_view text)
     }
     if (!diagnostics_shown())
         return Error;
+    print_error_report(message, ps.stack_trace);
+    return Error;
+}
+
+void print_error_report(std::string_view message, const std::vector<std::string>& trace)
+{
+    ProcessState& ps = process();
+    DiagnosticScope diagnostic;
+    ps.shown_error_reports = ps.error_reports;
     if (ps.step_mode) {
         set_text_attr(0xE0);
         console_write("Breakpoint ");
@@ -1169,11 +1184,11 @@ int report_error_text(Interp* interp, std::string_view text)
     console_write("\r\n");
     if (ps.options.stacktrace) {
         console_write("\r\n");
-        for (size_t i = ps.stack_trace.size(); i-- > 0;) {
-            std::string entry = ps.stack_trace[i];
+        for (size_t i = trace.size(); i-- > 0;) {
+            std::string entry = trace[i];
             while (!entry.empty() && (entry.back() == '\r' || entry.back() == '\n' || entry.back() == '\t' || entry.back() == ' '))
                 entry.pop_back();
-            bool newest = i + 1 == ps.stack_trace.size();
+            bool newest = i + 1 == trace.size();
             set_text_attr(newest ? 0x0E : 0x06);
             console_write(newest ? "   At:" : "   In:");
             reset_colour();
@@ -1181,8 +1196,6 @@ int report_error_text(Interp* interp, std::string_view text)
         }
     }
     reset_colour();
-    console_write("\r\n");
-    return Error;
 }
 
 namespace {
@@ -1191,12 +1204,30 @@ const char* const kInterpErrors[] = { "No error", "Syntax error", "Expected inte
 const char* const kCodeNames[] = { "ok", "error", "return", "break", "continue", "exit", "stop", "goto", "defined" };
 } // namespace
 
+int end_script_with(Interp* interp, const char* command, std::string_view value)
+{
+    if (value.empty()) {
+        process().exit_status = 0;
+        return Exit;
+    }
+    if (!is_integer_text(value))
+        return report_error(interp, "%s: Exit code '%.*s' is not an integer\n", command,
+                            static_cast<int>(value.size()), value.data());
+    process().exit_status = atol32(std::string(value).c_str());
+    return Exit;
+}
+
 void report_error_code(Interp* interp, int number, const char* text)
 {
     bool known = number >= 0 && number <= 7;
-    if ((process().debug || options().verbose) && text && known)
+    bool shown = (process().debug || options().verbose) && text && known;
+    if (shown) {
+        DiagnosticScope diagnostic;
         console_printf("%s: %s\r\n", text, kInterpErrors[number]);
+    }
     ++process().error_reports;
+    if (shown)
+        process().shown_error_reports = process().error_reports;
     if (interp && interp->global_frame) {
         set_var(interp, "::errorCode", std::to_string(number));
         if (known)
@@ -1250,6 +1281,7 @@ int wrong_args(Interp* interp, int argc, char** argv)
     }
     if (argc < 1)
         return Error;
+    DiagnosticScope diagnostic;
     console_printf("Wrong number of args (%i) for '%.50s'\n\n", argc, argv[0]);
     console_write("Arg\tValue\n");
     for (int i = 0; i < argc; ++i) {
@@ -1259,7 +1291,8 @@ int wrong_args(Interp* interp, int argc, char** argv)
             console_printf("%li:\t%-.50s...\n", static_cast<long>(i), argv[i]);
     }
     console_printf("\nArguments may need enclosing [] {} or \"\". Try: help %s\n", argv[0]);
-    ++process().error_reports;
+    ProcessState& ps = process();
+    ps.shown_error_reports = ++ps.error_reports;
     if (interp && interp->global_frame) {
         set_var(interp, "::errorCode", "6");
         set_var(interp, "::errorMsg", "Wrong number of arguments");

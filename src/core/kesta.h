@@ -268,6 +268,8 @@ struct ProcessState {
     std::string exe_name;
     int ndebug = 0; // set by the preprocessor's "#define ndebug": `assert` does nothing
     unsigned error_reports = 0; // raised by every error report; `catch` tells fresh messages from stale
+    unsigned shown_error_reports = 0; // error_reports when a report was last shown
+    std::vector<std::string> error_trace; // the stack trace when `error` last ran, for the runner
     int exit_status = 0; // the code given to `exit`, read when the Exit code reaches the top
     int source_flag = 0; // above 0 while `source` or `load` runs a script file; `stop` then ends it as `exit`
     // Hooks that later subsystems fill in (the debugger's step prompt, profiling).
@@ -290,6 +292,9 @@ inline bool commands_watched(const Interp* interp)
     const ProcessState& ps = process();
     return interp->trace_flag || ps.options.stacktrace || ps.step_mode || ps.profiling;
 }
+
+// The interpreter's version, as `tcl_version` and `kesta --version` give it.
+inline constexpr const char* kVersion = "1.26";
 
 // The deepest evaluation nesting allowed before an error is reported instead of a crash.
 inline constexpr int kMaxEvalDepth = 30000;
@@ -325,11 +330,17 @@ void set_result_bool(Interp* interp, bool value);
 // The error report: records ::errorMsg, prints unless quiet. Returns Error for `return report_error(...)`.
 [[gnu::format(printf, 2, 3)]] int report_error(Interp* interp, const char* format, ...);
 int report_error_text(Interp* interp, std::string_view message);
+// Shows an error report (prefix, message, the stack trace `trace` with the option on) as the
+// error report does, without recording it.
+void print_error_report(std::string_view message, const std::vector<std::string>& trace);
 // Numbered interpreter error (0..7): prints with the error text, sets ::errorCode and ::errorMsg.
 void report_error_code(Interp* interp, int number, const char* text);
 const char* return_code_name(Interp* interp, int code);
 const char* code_name(int code); // "ok".."defined", or nullptr
 int code_from_name(std::string_view name, bool* ok);
+// How `exit` and `die -code` end a script: records `value` as the exit status ("" is 0) and
+// returns Exit, or reports that it is not an integer and returns Error.
+int end_script_with(Interp* interp, const char* command, std::string_view value);
 // Prints the argument table and returns Stop.
 int wrong_args(Interp* interp, int argc, char** argv);
 // Runs a command's handler once its word count is one the command takes (else the report of

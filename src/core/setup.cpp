@@ -53,7 +53,7 @@ void set_core_variables(Interp* interp, int argc, char** argv)
                     escape_core(std::string_view(entry).substr(equals + 1)), 1, 0);
     }
     make_constant(interp, "tcl_precision", std::to_string(ps.options.precision), 1, 0);
-    make_constant(interp, "tcl_version", "1.26", 1, 0);
+    make_constant(interp, "tcl_version", kVersion, 1, 0);
     std::string config = config_file_path();
     if (!config.empty())
         make_constant(interp, "tcl_config", escape_core(config), 1, 0);

@@ -1,4 +1,5 @@
 #include "host/skewprint.h"
+#include "tools/runner.h"
 #include "incw/strings.h"
 #include "mpp/mpp.h"
 
@@ -223,7 +224,7 @@ int skewprint_main(int argc, char** argv)
     platform::tune_allocator();
     int code = platform::run_with_large_stack([&] {
         platform::prepare_fault_stack();
-        return run(switches);
+        return run_guarded("skewprint", [&] { return run(switches); });
     });
     console_flush();
     return code;

@@ -3,6 +3,8 @@
 // the user sees. When standard output is not a terminal the text alone goes out, unchanged.
 #include "incw/console.h"
 
+#include "platform/streams.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdarg>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <utility>
 
 namespace kesta {
 
@@ -58,6 +61,14 @@ namespace {
         int utf8_missing = 0;
         Escape escape = Escape::None;
         HighlightPrinter highlighter = nullptr;
+        // Diagnostics: while a scope is open `out` writes to standard error and the standard
+        // output's writer waits in `waiting_out`.
+        enum class Diagnostic { Off, Screen, Direct } diagnostic = Diagnostic::Off; // Direct: past the model
+        int diagnostic_depth = 0;
+        bool diagnostic_written = false;
+        unsigned diagnostics = 0;
+        std::unique_ptr<platform::TerminalOutput> waiting_out;
+        std::function<bool(std::string_view)> diagnostic_sink; // a test target's
 
         Cell& cell(int column, int row) { return cells[static_cast<size_t>(row) * width + column]; }
         bool ansi() const { return out && out->ansi(); }
@@ -303,9 +314,31 @@ namespace {
         put_cell(c, &single, 1, 1, draw);
     }
 
+    std::string line_feeds_only(std::string_view text)
+    {
+        std::string out;
+        out.reserve(text.size());
+        for (size_t i = 0; i < text.size(); ++i)
+            if (text[i] != '\r' || i + 1 >= text.size() || text[i + 1] != '\n')
+                out += text[i];
+        return out;
+    }
+
     // The model takes the text; a terminal is drawn on as it goes, plain output gets the text as is.
     void put_text(ConsoleState& c, std::string_view text)
     {
+        std::string diagnostic;
+        if (c.diagnostic_depth > 0) {
+            c.diagnostic_written = true;
+            if (c.diagnostic != ConsoleState::Diagnostic::Off) {
+                diagnostic = line_feeds_only(text);
+                text = diagnostic;
+            }
+            if (c.diagnostic == ConsoleState::Diagnostic::Direct) {
+                c.out->text(text);
+                return;
+            }
+        }
         bool draw = c.ansi();
         if (!draw)
             c.out->text(text);
@@ -458,6 +491,43 @@ void console_flush()
         c.out->flush();
     platform::flush_standard_output();
 }
+
+DiagnosticScope::DiagnosticScope()
+{
+    ConsoleState& c = ready();
+    if (c.diagnostic_depth++ > 0)
+        return;
+    c.diagnostic_written = false;
+    if (c.attached && !c.diagnostic_sink)
+        return; // a test target that takes diagnostics with the rest
+    c.out->flush();
+    platform::flush_standard_output();
+    bool screen = !c.attached && c.ansi() && platform::stderr_is_stdout_terminal();
+    platform::OutputSink sink = c.attached ? c.diagnostic_sink : platform::OutputSink(platform::write_stderr);
+    c.waiting_out = std::exchange(c.out, std::make_unique<platform::TerminalOutput>(sink, screen));
+    c.diagnostic = screen ? ConsoleState::Diagnostic::Screen : ConsoleState::Diagnostic::Direct;
+}
+
+DiagnosticScope::~DiagnosticScope()
+{
+    ConsoleState& c = state();
+    if (c.diagnostic_depth == 0 || --c.diagnostic_depth > 0)
+        return;
+    if (c.diagnostic_written)
+        ++c.diagnostics;
+    if (c.diagnostic == ConsoleState::Diagnostic::Off)
+        return;
+    c.diagnostic = ConsoleState::Diagnostic::Off;
+    c.out->flush();
+    c.out = std::move(c.waiting_out);
+    if (c.ansi()) { // the colour may have changed meanwhile
+        c.out->forget_attribute();
+        c.out->set_attribute(c.attribute);
+        c.out->flush();
+    }
+}
+
+unsigned console_diagnostic_count() { return state().diagnostics; }
 
 // ---------------------------------------------------------------------------------------------
 // Colours
@@ -889,7 +959,10 @@ void console_attach(ConsoleTarget target)
     c.attached = true;
     c.initialised = true;
     c.out = std::make_unique<platform::TerminalOutput>(std::move(target.sink), target.ansi);
-    c.keys = target.keys ? std::move(target.keys) : std::make_unique<NoKeys>();
+    c.diagnostic_sink = std::move(target.diagnostics);
+    c.diagnostic = ConsoleState::Diagnostic::Off;
+    c.diagnostic_depth = 0;
+    c.waiting_out.reset();    c.keys = target.keys ? std::move(target.keys) : std::make_unique<NoKeys>();
     c.peeked_keys.clear();
     blank_model(c, std::max(1, target.width), std::max(1, target.height));
     c.attribute = kDefaultAttribute;
@@ -910,6 +983,7 @@ void console_detach()
     c.attached = false;
     c.initialised = false;
     c.out.reset();
+    c.diagnostic_sink = nullptr;
     c.keys.reset();
     c.peeked_keys.clear();
 }

@@ -37,6 +37,20 @@ int console_write(std::string_view text);
 void console_close();
 void console_flush(); // hands everything written so far to standard output
 
+// While a DiagnosticScope lives, what the console writes is a diagnostic (an error report, a
+// warning, a finding of the source checks) and goes to standard error: standard output is
+// flushed first, so both keep their order when they go to one place; "\r\n" becomes "\n";
+// the screen model follows the text only when both streams are the same terminal. Scopes nest.
+class DiagnosticScope {
+public:
+    DiagnosticScope();
+    ~DiagnosticScope();
+    DiagnosticScope(const DiagnosticScope&) = delete;
+    DiagnosticScope& operator=(const DiagnosticScope&) = delete;
+};
+// How many diagnostics have been written so far (a scope that wrote anything counts once).
+unsigned console_diagnostic_count();
+
 // Colours. The default attribute 7 is restored after every temporary change.
 int colour_value(std::string_view text);
 int background_value(std::string_view text);
@@ -110,6 +124,7 @@ struct ConsoleTarget {
     int height = 24;
     bool ansi = false;
     std::function<bool(std::string_view)> sink;
+    std::function<bool(std::string_view)> diagnostics; // none: diagnostics go to `sink` with the rest
     std::unique_ptr<platform::KeyInput> keys;
 };
 void console_attach(ConsoleTarget target);

@@ -16,6 +16,7 @@
 #include "platform/system.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kesta {
@@ -296,6 +297,7 @@ namespace {
     void Preprocessor::line_feed()
     {
         if (!m_in_quotes && m_error_line == 0 && m_quote_count % 2 != 0) {
+            DiagnosticScope diagnostic;
             console_printf("Error: Quote mismatch near line %li (Count:%li)\n", m_line + 1, m_quote_count);
             console_printf("       Check \\path escapes, \" combinations and mismatched \"quotes\n");
             record_error();
@@ -407,6 +409,7 @@ namespace {
         size_t end = m_in.find("*/", m_pos + 2);
         if (end == std::string_view::npos) {
             // Everything after an unclosed comment would be lost: report it instead.
+            DiagnosticScope diagnostic;
             console_printf("Error: Mismatched /* ... */ comment\n");
             record_error();
             end_pass();
@@ -695,6 +698,7 @@ namespace {
                 break;
             size_t close = text.find("*/", open + 2);
             if (close == std::string::npos) {
+                DiagnosticScope diagnostic;
                 if (is_echo)
                     console_printf("Error: Mismatched /* ... */ comment\n");
                 else if (diagnostics_on())
@@ -759,6 +763,7 @@ namespace {
             return; // not evaluated: an #if block is kept
         int code = hadroEval(m_scratch, text);
         if (code != Ok) {
+            DiagnosticScope diagnostic;
             if (diagnostics_on())
                 console_printf("Error: Error in #if or #exec macro expression '%s'\n", text.c_str());
             record_error();
@@ -852,6 +857,9 @@ namespace {
             return static_cast<int>(m_out.size());
         if (m_abandoned)
             return PreprocessEmpty; // its own message was printed
+        std::optional<DiagnosticScope> diagnostic; // a gateway's page keeps its messages
+        if (!ps.cgi)
+            diagnostic.emplace();
         if (ps.cgi && !g_cgi_header_printed) {
             console_printf("%s<font color=\"grey\"><pre>", "Content-type: text/html\r\n\r\n");
             g_cgi_header_printed = true;

@@ -11,4 +11,8 @@ namespace kesta::platform {
 // False when the file cannot be opened or a read fails (pieces already handed stay handed).
 bool read_file_pieces(const std::string& path, const std::function<void(std::string_view piece)>& consume);
 
+// Reads a whole file into `out`. False when it cannot be opened or read (a directory
+// included); then `reason` holds the system's words for why ("Is a directory").
+bool read_whole_file(const std::string& path, std::string& out, std::string& reason);
+
 } // namespace kesta::platform

@@ -113,6 +113,8 @@ struct TerminalSize {
 };
 bool stdout_is_terminal();
 bool stdin_is_terminal();
+// Standard error and standard output are the same terminal, so text on either moves one cursor.
+bool stderr_is_stdout_terminal();
 // Standard output is a terminal that understands escape sequences (TERM is not "dumb").
 bool stdout_is_ansi_terminal();
 TerminalSize terminal_size(); // 0 x 0 when unknown

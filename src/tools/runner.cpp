@@ -3,55 +3,230 @@
 #include "core/kesta.h"
 #include "incw/console.h"
 #include "mpp/mpp.h"
+#include "platform/read_file.h"
 
-#include <fstream>
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <exception>
+#include <iostream>
 #include <iterator>
+#include <new>
+#include <utility>
 
 namespace kesta {
 
-bool read_text_file(const char* path, std::string& out)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
+namespace {
 
-int run_script_text(std::string_view script, const char* name, int argc, char** argv)
+    [[gnu::format(printf, 1, 2)]] void diagnostic(const char* format, ...)
+    {
+        char buffer[2048];
+        va_list arguments;
+        va_start(arguments, format);
+        std::vsnprintf(buffer, sizeof buffer, format, arguments);
+        va_end(arguments);
+        DiagnosticScope scope;
+        console_write(buffer);
+    }
+
+    // A script may hold a stray NUL; an executable, an image, an archive or UTF-16 text has
+    // several of them near its start.
+    bool looks_binary(std::string_view text)
+    {
+        std::string_view start = text.substr(0, 4096);
+        return std::count(start.begin(), start.end(), '\0') > 1;
+    }
+
+    std::string global_text(Interp* interp, std::string_view name)
+    {
+        Var* var = kestaGetVar(interp, name, 0);
+        return var ? std::string(var_value(interp, var)) : std::string();
+    }
+
+    // An error that ends the script is shown once: the error report has usually shown it
+    // where it happened; one raised by `error` (or recorded quietly) is shown here.
+    void show_final_error(Interp* interp)
+    {
+        const ProcessState& ps = process();
+        if (ps.shown_error_reports == ps.error_reports || !(ps.options.verbose || ps.debug || ps.step_mode))
+            return;
+        std::string message = global_text(interp, "errorMsg");
+        if (message.empty())
+            message = "the script ended with an error";
+        std::string line = global_text(interp, "errorLine");
+        if (!line.empty() && line != "0")
+            message += " (line " + line + ")";
+        std::string info = global_text(interp, "errorInfo");
+        if (!info.empty())
+            message += "\n" + info;
+        print_error_report(ps.options.stacktrace ? message : "Error: " + message, ps.error_trace);
+    }
+
+    // The exit status for the code that ended the script, after saying what went wrong.
+    int exit_status(Interp* interp, int code, bool show_result)
+    {
+        switch (code) {
+        case Ok:
+        case Return:
+            if (show_result && !interp->result.empty())
+                console_printf("%s\n", interp->result.c_str());
+            return 0;
+        case Exit:
+            return process().exit_status;
+        case Error:
+            show_final_error(interp);
+            return 1;
+        case Stop: // the wrong-number-of-arguments report or `stop`
+            return 1;
+        case Break:
+            diagnostic("Error: break outside a loop\n");
+            return 1;
+        case Continue:
+            diagnostic("Error: continue outside a loop\n");
+            return 1;
+        case Goto:
+            diagnostic("Error: goto %s outside a goto_block\n", interp->result.c_str());
+            return 1;
+        default:
+            if (const char* name = code_name(code))
+                diagnostic("Error: return code %d (%s) reached the top of the script\n", code, name);
+            else
+                diagnostic("Error: return code %d reached the top of the script\n", code);
+            return 1;
+        }
+    }
+
+    // Whether preparing failed: a negative code after a message. A script of comments alone
+    // also gives "empty", without a message, and simply does nothing. Parentheses mean nothing
+    // to the parser and a braced text may hold one alone, so their imbalance only warns.
+    bool preparing_failed(int code, unsigned diagnostics_before)
+    {
+        if (code >= 0 || code == PreprocessEarlyExit || code == PreprocessParenthesisMismatch)
+            return false;
+        return code != PreprocessEmpty || console_diagnostic_count() != diagnostics_before;
+    }
+
+} // namespace
+
+int run_script(const ScriptRun& run)
 {
     Interp interp;
     interp_init(&interp);
     register_core_commands(&interp, 0);
-    set_core_variables(&interp, argc, argv);
-    std::string text(script);
-    prepare_script(text, name ? name : ""); // as `source` prepares a file; a failure runs the text as read
-    int code;
-    try {
-        code = hadroEval(&interp, text);
-    } catch (...) {
-        console_flush(); // the evaluator has reported it
-        return 3;
+    std::vector<std::string> words { "kesta" };
+    if (!run.name.empty()) {
+        words.push_back(run.name);
+        words.insert(words.end(), run.arguments.begin(), run.arguments.end());
+    }
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    set_core_variables(&interp, static_cast<int>(words.size()), argv.data());
+
+    std::string text(run.text);
+    unsigned diagnostics_before = console_diagnostic_count();
+    int prepared = prepare_script(text, run.name);
+    if (preparing_failed(prepared, diagnostics_before)) {
+        diagnostic("kesta: %s not run: %s\n", run.name.empty() ? "script" : run.name.c_str(),
+                   preprocess_error_text(prepared));
+        console_flush();
+        interp_teardown(&interp);
+        return 1;
+    }
+    int code = Ok;
+    if (prepared != PreprocessEmpty) {
+        try {
+            code = hadroEval(&interp, text);
+        } catch (...) {
+            console_flush(); // the evaluator has reported it
+            return 3;
+        }
     }
     console_flush();
-    int status = 0;
-    if (code == Exit)
-        status = process().exit_status;
-    else if (code == Error || code == Stop)
-        status = 1;
+    int status = exit_status(&interp, code, run.show_result);
+    console_flush();
     interp_teardown(&interp);
     return status;
 }
 
-int run_script_file(const char* path, int argc, char** argv)
+bool read_script(const std::string& name, std::string& text)
 {
-    std::string script;
-    if (!read_text_file(path, script)) {
-        console_printf("kesta: can't read '%s'\n", path);
-        console_flush();
-        return 1;
+    std::string reason;
+    if (name == "-") {
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+        if (std::cin.bad())
+            reason = "read error";
+    } else {
+        platform::read_whole_file(name, text, reason);
     }
-    return run_script_text(script, path, argc, argv);
+    const char* shown = name == "-" ? "standard input" : name.c_str();
+    if (!reason.empty()) {
+        diagnostic("kesta: cannot read '%s': %s\n", shown, reason.c_str());
+        return false;
+    }
+    if (looks_binary(text)) {
+        diagnostic("kesta: cannot run '%s': binary data, not a script\n", shown);
+        return false;
+    }
+    return true;
+}
+
+int check_script_files(const std::vector<std::string>& paths)
+{
+    int status = 0;
+    for (const std::string& path : paths) {
+        std::string text;
+        if (!read_script(path, text)) {
+            status = 1;
+            continue;
+        }
+        // The checks print their findings; they are taken here to be shown with the file's name.
+        std::string findings;
+        auto collect = [&findings](std::string_view bytes) {
+            findings.append(bytes);
+            return true;
+        };
+        ConsoleTarget target;
+        target.sink = collect;
+        target.diagnostics = collect;
+        console_attach(std::move(target));
+        PreprocessContext context;
+        context.file_name = path;
+        int code = preprocess(text, 0, context);
+        console_detach();
+        if (code >= 0 || code == PreprocessEarlyExit || (code == PreprocessEmpty && findings.empty()))
+            continue;
+        status = 1;
+        std::string_view rest = findings;
+        while (!rest.empty()) {
+            size_t end = rest.find('\n');
+            std::string_view line = rest.substr(0, end);
+            if (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            if (!line.empty())
+                console_printf("%s: %.*s\n", path.c_str(), static_cast<int>(line.size()), line.data());
+            rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        }
+        console_printf("%s: %s\n", path.c_str(), preprocess_error_text(code));
+    }
+    console_flush();
+    return status;
+}
+
+int run_guarded(const char* program, const std::function<int()>& body)
+{
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        diagnostic("%s: out of memory\n", program);
+    } catch (const std::exception& exception) {
+        diagnostic("%s: internal error: %s\n", program, exception.what());
+    } catch (...) {
+        diagnostic("%s: internal error\n", program);
+    }
+    console_flush();
+    return 3;
 }
 
 } // namespace kesta

@@ -1,15 +1,35 @@
 #pragma once
 // Running a whole script in a fresh interpreter, as the `kesta` program does.
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kesta {
 
-// Both return the process exit status: the code given to `exit`, 1 after an error, else 0.
-int run_script_file(const char* path, int argc, char** argv);
-int run_script_text(std::string_view script, const char* name, int argc, char** argv);
-// Reads a whole file; false when it cannot be read.
-bool read_text_file(const char* path, std::string& out);
+struct ScriptRun {
+    std::string_view text;
+    std::string name; // argv0 and argv(0), and the name in messages; empty: no argv at all
+    std::vector<std::string> arguments; // argv(1)...
+    bool show_result = false; // print the result the script leaves, as `kesta -e` does
+};
+
+// Prepares and runs the script; returns the process exit status: the code given to `exit` or
+// `die`, 1 when preparing failed or the script ended with an error or a stray break, continue
+// or goto (each reported on standard error), 3 after an exception, else 0.
+int run_script(const ScriptRun& run);
+
+// Reads a script to run: false after one line on standard error that says why it cannot be
+// (missing, a directory, unreadable, binary). `name` is the path; "-" is standard input.
+bool read_script(const std::string& name, std::string& text);
+
+// Runs only the preprocessor and its source checks over each file, printing what they find
+// with the file's name. Returns 1 when any file has a problem, else 0.
+int check_script_files(const std::vector<std::string>& paths);
+
+// Runs a program's body so that no C++ exception leaves it: one escaping is reported on
+// standard error with the program's name, and the status is 3.
+int run_guarded(const char* program, const std::function<int()>& body);
 
 } // namespace kesta

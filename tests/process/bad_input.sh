@@ -16,6 +16,7 @@ check() { # name, expected exit status, expected text in the output
     fi
 }
 printf 'puts ${abc\n' >"$dir/dollar_brace.tcl"
+printf 'append s "puts $" "{abc"\neval $s\n' >"$dir/dollar_brace_eval.tcl"
 printf 'puts a\0b\nputs c\n' >"$dir/nul.tcl"
 python3 - "$dir" <<'PY' 2>/dev/null || {
 import sys
@@ -28,7 +29,8 @@ PY
     printf 'puts %s\n' "$(printf '[%.0s' {1..3000})set x 7$(printf ']%.0s' {1..3000})" >"$dir/nested.tcl"
     { for ((i = 0; i < 1300000; ++i)); do echo 'set x 1'; done; echo 'puts done'; } >"$dir/big.tcl"
 }
-check dollar_brace 1 "Parse error near term"
+check dollar_brace 1 "{} brace mismatch" # the source checks stop it before it runs
+check dollar_brace_eval 1 "Parse error near term"
 check nul 0 "a"
 check deep 1 "Brackets nested too deep"
 check nested 0 "7"

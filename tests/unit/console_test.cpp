@@ -108,6 +108,45 @@ namespace {
         EXPECT_EQ(row(3), "b");
     }
 
+    TEST_F(ConsoleFixture, DiagnosticsGoApartWithLineFeedsAfterTheOutputBeforeThem)
+    {
+        attach(80, 24, false);
+        std::string diagnostics;
+        {
+            // A target with a diagnostics stream of its own, as standard error is.
+            ConsoleTarget target;
+            target.sink = [this](std::string_view bytes) {
+                writes.emplace_back(bytes);
+                return true;
+            };
+            target.diagnostics = [&](std::string_view bytes) {
+                writes.emplace_back("!" + std::string(bytes));
+                diagnostics.append(bytes);
+                return true;
+            };
+            console_attach(std::move(target));
+        }
+        console_write("out");
+        unsigned before = console_diagnostic_count();
+        {
+            DiagnosticScope outer;
+            DiagnosticScope inner; // scopes nest
+            console_write("Error: one\r\n");
+            set_text_attr(0x0C);
+            console_write("two\r\n");
+            reset_colour();
+        }
+        console_write("\r\nmore");
+        EXPECT_EQ(diagnostics, "Error: one\ntwo\n");
+        EXPECT_EQ(console_diagnostic_count(), before + 1);
+        ASSERT_GE(writes.size(), 3u);
+        EXPECT_EQ(writes[0], "out"); // written before the diagnostic, in order
+        EXPECT_EQ(writes.back(), "\r\nmore");
+        EXPECT_EQ(row(1), "out"); // the model holds only what standard output shows
+        EXPECT_EQ(row(2), "more");
+        EXPECT_EQ(get_text_attr(), 7);
+    }
+
     TEST_F(ConsoleFixture, TextWrapsAtTheWidthAndScrollsAtTheBottom)
     {
         attach(10, 3, false);

@@ -115,9 +115,14 @@ TEST(ErrorsAndInterp, OptionListing)
 TEST(ErrorsAndInterp, DiePrintsAndEnds)
 {
     TestInterp t;
-    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr(); // a dying script's message is a diagnostic
     EXPECT_EQ(t.eval("die {bye\\tnow}; set a 1"), Exit);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "bye\tnow\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "bye\tnow\n");
+    EXPECT_EQ(process().exit_status, 1);
+    EXPECT_EQ(t.eval("die -code 4"), Exit);
+    EXPECT_EQ(process().exit_status, 4);
+    EXPECT_EQ(t.eval("catch {exit 2x} m; set m"), Ok);
+    EXPECT_EQ(t.result(), "exit: Exit code '2x' is not an integer");
 }
 
 } // namespace

@@ -193,9 +193,9 @@ TEST(Eval, ExceptionsAreReportedOnceAndPassedOn)
 {
     TestInterp t;
     register_command(&t.interp, "boom", throwing_handler);
-    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     EXPECT_THROW(hadroEval(&t.interp, "proc f {} {boom}; proc g {} {f}; g"), std::bad_alloc);
-    std::string out = ::testing::internal::GetCapturedStdout();
+    std::string out = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(out.find("Exception in hadroEval after line"), 0u) << out;
     EXPECT_EQ(out.find("Exception", 1), std::string::npos) << out;
     // The interpreter is usable again at the top level.

@@ -211,7 +211,7 @@ const Case kChecks[] = {
         "Error: Mismatched /* ... */ comment\nPreprocessor error near line 2\nUnhandled error near line "
         "2\n" },
     { "if fails", "#if [nosuch]\na\n#endif", "#if [nosuch]\na\n#endif", PreprocessOpenConditional,
-        "eval: Command or proc 'nosuch' was not found (autoexec is OFF)\r\n\r\n"
+        "eval: Command or proc 'nosuch' was not found (autoexec is OFF)\r\n"
         "Error: Error in #if or #exec macro expression 'nosuch'\n"
         "Preprocessor error near line 1\n"
         "Error: #if(def) without matching #endif, or nested #if(def) near line: 1\n"
@@ -225,8 +225,8 @@ const Case kChecks[] = {
         "Error: Quote mismatch near line 1 (Count:1)\n"
         "       Check \\path escapes, \" combinations and mismatched \"quotes\n" },
     { "bad calc", "puts [calc 1+]\n", "puts [calc 1+]\n", PreprocessEmpty,
-        "decompose_expression: Not enough args\r\n\r\n"
-        "Bad preprocessor expression at line 1, near '[calc 1+]'\r\n\r\n" },
+        "decompose_expression: Not enough args\r\n"
+        "Bad preprocessor expression at line 1, near '[calc 1+]'\r\n" },
 };
 
 TEST_F(Preprocessor, Checks)

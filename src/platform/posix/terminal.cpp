@@ -10,6 +10,7 @@
 #include <cstring>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -224,6 +225,14 @@ std::unique_ptr<KeyInput> make_standard_input_keys()
 
 bool stdout_is_terminal() { return stdout_tty(); }
 bool stdin_is_terminal() { return isatty(0) != 0; }
+
+bool stderr_is_stdout_terminal()
+{
+    struct stat out_info, err_info;
+    if (!stdout_tty() || !isatty(2) || fstat(1, &out_info) != 0 || fstat(2, &err_info) != 0)
+        return false;
+    return out_info.st_rdev == err_info.st_rdev;
+}
 
 bool stdout_is_ansi_terminal()
 {

@@ -1,4 +1,4 @@
-# A script the preprocessor refuses is reported, then run as it was read.
+# A script the preprocessor refuses is reported and not run: kesta ends with status 1.
 puts "mpp-9.1 before"
 if {1} {
     puts "mpp-9.2 unbalanced"
