@@ -650,8 +650,9 @@ namespace {
         std::vector<ForeachPair> pairs(static_cast<size_t>(pair_words / 2));
         size_t most_names = 0, most_values = 0;
         for (size_t p = 0; p < pairs.size(); ++p) {
-            pairs[p].names = cached_split_list(argv[1 + 2 * p]);
-            pairs[p].values = cached_split_list(argv[2 + 2 * p]);
+            // The lists are kept with their words' values: an unchanged list is split once.
+            word_list(interp, word_text(interp, argv, 1 + 2 * static_cast<int>(p)), pairs[p].names);
+            word_list(interp, word_text(interp, argv, 2 + 2 * static_cast<int>(p)), pairs[p].values);
             most_names = std::max(most_names, pairs[p].names->size());
             most_values = std::max(most_values, pairs[p].values->size());
         }
@@ -781,8 +782,8 @@ namespace {
     {
         if (argc < 2)
             return report_error(interp, "%s: Invalid argument\n", argv[0]);
-        const std::shared_ptr<const ListElements> held = cached_split_list(argv[1]);
-        const ListElements& elements = *held;
+        std::shared_ptr<const ListElements> held;
+        const ListElements& elements = word_list(interp, word_text(interp, argv, 1), held);
         if (elements.size() < 2 || elements.size() % 2 != 0)
             return report_error(interp, "%s: Invalid argument\n", argv[0]);
 

@@ -41,8 +41,8 @@ struct WordList {
         word.clear();
         return word.edit();
     }
-    // A word that is `value` itself.
-    void add_shared(const Value& value) { next_built() = value; }
+    // A word that is `value` itself (a short plain text is copied, see Value::hold).
+    void add_shared(const Value& value) { next_built().hold(value); }
     void add_ready(const Value& value)
     {
         if (count == values.size()) [[unlikely]]
@@ -619,7 +619,10 @@ const std::shared_ptr<const ParsedScript>* value_script(const Value& value)
     if (value.empty() || !forms_enabled())
         return nullptr;
     auto form = std::make_unique<ScriptForm>();
-    form->script = owned_script(value);
+    // A short text that arrives without its form (copied into a word) is found by its text.
+    form->script = cached_script(value);
+    if (!form->script)
+        form->script = owned_script(value);
     ScriptForm* kept = form.get();
     value.set_form(std::move(form));
     return kept->script ? &kept->script : nullptr;
@@ -970,7 +973,7 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
             if (expanding)
                 piece.append(interp->result);
             else if (whole)
-                w.values[index] = interp->result;
+                w.values[index].hold(interp->result);
             else
                 w.values[index].append(interp->result);
             break;

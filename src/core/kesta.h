@@ -320,7 +320,7 @@ inline void assign_text(std::string& to, std::string_view from)
 }
 inline void set_result(Interp* interp, std::string_view text) { interp->result.assign(text); }
 // The result becomes `value` itself, shared rather than copied.
-inline void set_result(Interp* interp, const Value& value) { interp->result = value; }
+inline void set_result(Interp* interp, const Value& value) { interp->result.hold(value); }
 inline void set_result(Interp* interp, const std::string& text) { interp->result.assign(text); }
 inline void set_result(Interp* interp, const char* text) { interp->result.assign(std::string_view(text)); }
 void set_result_int(Interp* interp, long long value);

@@ -16,22 +16,12 @@ const std::string& Value::empty_text()
     return empty;
 }
 
-void Value::assign(std::string_view text)
+void Value::assign_elsewhere(std::string_view text)
 {
     if (m_rep && m_rep->refs == 1) {
-        // In place; `text` may lie inside our own buffer. A short text that fits is copied
-        // without the library's general assignment, which is several times slower for the
-        // small values loops store.
-        std::string& to = m_rep->text;
-        m_rep->form.reset();
-        const char* begin = to.data();
-        bool inside = text.data() >= begin && text.data() <= begin + to.capacity();
-        if (!inside && text.size() <= to.capacity()) {
-            to.clear();
-            to.append(text.data(), text.size());
-            return;
-        }
-        to.assign(text.data(), text.size());
+        // `text` may lie inside our own buffer or our form: the form goes once it is copied.
+        std::unique_ptr<Form> kept = std::move(m_rep->form);
+        m_rep->text.assign(text.data(), text.size());
         return;
     }
     if (text.empty()) {
@@ -47,7 +37,7 @@ void Value::assign(std::string_view text)
 Value& Value::operator=(std::string&& text)
 {
     if (m_rep && m_rep->refs == 1) {
-        m_rep->form.reset();
+        std::unique_ptr<Form> kept = std::move(m_rep->form);
         m_rep->text = std::move(text);
         return *this;
     }

@@ -109,13 +109,30 @@ public:
     bool operator==(const Value& other) const { return m_rep == other.m_rep || text() == other.text(); }
 
     // Writing: in place while this holder is alone with the text, else on a fresh copy.
-    void assign(std::string_view text);
+    void assign(std::string_view text)
+    {
+        // The usual case inline: a short text into this holder's own buffer, which fits it.
+        // The library's general assignment is several times slower for the small values
+        // loops store.
+        if (m_rep && m_rep->refs == 1 && !m_rep->form) {
+            std::string& to = m_rep->text;
+            const char* begin = to.data();
+            bool inside = text.data() >= begin && text.data() <= begin + to.capacity();
+            if (!inside && text.size() <= to.capacity()) {
+                to.clear();
+                to.append(text.data(), text.size());
+                return;
+            }
+        }
+        assign_elsewhere(text);
+    }
     void assign(const char* text, size_t length) { assign(std::string_view(text, length)); }
     void clear();
     // The text for changing in place (copied first when shared); its form is dropped.
     std::string& edit();
     Value& append(std::string_view more)
     {
+        std::unique_ptr<Form> kept = m_rep ? std::move(m_rep->form) : nullptr; // `more` may lie in it
         edit().append(more);
         return *this;
     }
@@ -141,6 +158,18 @@ public:
     // The text, moved out when this holder is alone with it; the value is left empty.
     std::string take();
     operator std::string() && { return take(); }
+
+    // Takes `other`'s text: shares it when it is long or carries a form, and copies a short
+    // plain text into this holder's own buffer, which costs less than sharing it would (the
+    // next change of either holder would then need a fresh allocation).
+    void hold(const Value& other)
+    {
+        if (other.size() >= kShareFrom || other.form())
+            *this = other;
+        else if (m_rep != other.m_rep)
+            assign(std::string_view(other.text()));
+    }
+    static constexpr size_t kShareFrom = 64;
 
     // Sharing
     bool shared() const { return m_rep && m_rep->refs > 1; }
@@ -172,6 +201,7 @@ public:
 
 private:
     static const std::string& empty_text();
+    void assign_elsewhere(std::string_view text);
     void release()
     {
         if (m_rep && --m_rep->refs == 0)

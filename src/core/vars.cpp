@@ -290,6 +290,9 @@ std::string escape_core(std::string_view text)
 
 namespace {
 
+void hold_value(Value& to, std::string_view text) { to.assign(text); }
+void hold_value(Value& to, const Value& value) { to.hold(value); }
+
 // Stores through a link: into the array element it names, or along its chain of targets,
 // which share the value stored (Text is a std::string_view copied in, or a Value shared).
 template <typename Text>
@@ -308,7 +311,7 @@ void store_through_link(Var* var, const Text& value)
             store_through_link(target, value);
             break;
         }
-        target->value = value;
+        hold_value(target->value, value);
         target->size = static_cast<int>(target->value.size());
         target->changed = 1;
     }
@@ -327,7 +330,7 @@ int assign_var_as(Interp* interp, Var* var, std::string_view name, const Text& v
     }
     if (var->parent)
         store_through_link(var, value);
-    var->value = value;
+    hold_value(var->value, value);
     var->size = static_cast<int>(var->value.size());
     var->changed = 1;
     return 0;
@@ -345,7 +348,7 @@ int set_var_as(Interp* interp, std::string_view name, const Text& value, int lev
     if (!var) {
         auto created = make_var();
         created->name.assign(name);
-        created->value = value;
+        hold_value(created->value, value);
         created->size = static_cast<int>(created->value.size());
         created->level = frame->level;
         created->changed = 1;
@@ -380,13 +383,13 @@ int assign_var_value(Interp* interp, Var* var, std::string_view name, const Valu
 void set_result_var(Interp* interp, Var* var)
 {
     if (!var->parent) {
-        interp->result = var->value;
+        interp->result.hold(var->value);
         return;
     }
     if (!var->has_subscript) {
         Var* target = resolve_link(var);
         if (!target->value.empty()) {
-            interp->result = target->value;
+            interp->result.hold(target->value);
             return;
         }
     }
@@ -599,7 +602,7 @@ int get_set_var(Interp* interp, std::string_view name, const Value* value, bool 
     }
     if (var->parent)
         store_through_link(var, *value);
-    var->value = *value;
+    var->value.hold(*value);
     var->size = static_cast<int>(value->size());
     var->changed = 1;
     set_result(interp, *value);

@@ -188,7 +188,8 @@ TEST(ScriptCache, ScriptLetGoWhileItRunsFinishes)
 }
 
 // Every word of a command comes with its value (whole words only, and only to the command they
-// were given to); a variable or a bracket that makes a whole word gives its value itself.
+// were given to); a variable or a bracket that makes a whole word gives its value itself,
+// unless it is short, when a copy costs less than sharing.
 TEST(ScriptCache, WordsCarryTheirValues)
 {
     set_script_cache(true);
@@ -205,15 +206,16 @@ TEST(ScriptCache, WordsCarryTheirValues)
         static_cast<TestInterp*>(data)->emitted.push_back(marks);
         return static_cast<int>(Ok);
     }, &t);
-    const std::string script = "set v 1; probe abc {x y} $v [set v] \"q\" a$v {}; emit [probe abc]";
+    const std::string script
+        = "set v [string repeat x 80]; set s 1; probe abc {x y} $v [set v] \"q\" a$v {} $s; emit [probe abc]";
     std::vector<std::string> runs;
     for (int run = 0; run < 3; ++run) {
         t.emitted.clear();
         ASSERT_EQ(t.eval(script), Ok);
         runs.push_back(t.joined());
     }
-    EXPECT_EQ(runs[0], "WWSSWWW|W|");
-    EXPECT_EQ(runs[2], "WWSSWWW|W|");
+    EXPECT_EQ(runs[0], "WWSSWWWW|W|");
+    EXPECT_EQ(runs[2], "WWSSWWWW|W|");
 }
 
 TEST(ScriptCache, OffMeansNothingIsKept)
