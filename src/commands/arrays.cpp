@@ -815,7 +815,9 @@ int array_setint(Interp* interp, const ArrayWords& a)
         return report_error(interp, "%s %s: Requires at least 1 list item\n", "array", "setint");
     long long k = base;
     bool past_end = false; // the last subscript stored was the largest integer
-    for (const auto& [list, position] : lists) {
+    for (const auto& entry : lists) {
+        std::string_view list = entry.first; // a lambda cannot capture a structured binding in clang 14
+        size_t position = entry.second;
         auto fail = [&] {
             std::string l(list);
             return report_error(interp, "%s %s: Error setting '%s' using '%.40s'... (arg %li)\n", "array", "setint",

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <memory>
 #include <new>
 
@@ -34,7 +35,7 @@ std::string_view value_or_word(Interp* interp, std::string_view word)
 bool reserve_text(std::string& out, long long count)
 {
     try {
-        if (count < 0 || static_cast<unsigned long long>(count) > out.max_size())
+        if (count < 0 || count > INT_MAX) // a variable's size is an int: no text is longer
             return false;
         out.reserve(static_cast<size_t>(count));
         return true;

@@ -38,8 +38,8 @@ int report_not_found(Interp* interp, char** argv, std::string_view name);
 // after the report above, when it is missing.
 bool required_value(Interp* interp, char** argv, std::string_view name, std::string_view& out);
 
-// Makes room in `out` for `count` bytes; false when the memory for that cannot be had (a
-// count no text can reach included).
+// Makes room in `out` for `count` bytes; false when the memory for that cannot be had, or
+// `count` is past INT_MAX, the longest text a variable can hold.
 bool reserve_text(std::string& out, long long count);
 // Makes `out` `count` copies of `fill`; false, with `out` empty, when reserve_text fails.
 bool fill_text(std::string& out, long long count, char fill);

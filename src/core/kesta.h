@@ -270,7 +270,7 @@ struct ProcessState {
 };
 
 namespace detail {
-extern constinit ProcessState process_state; // constant-initialised: usable before any constructor runs
+extern ProcessState process_state; // constant-initialised (clang: made first): usable before any constructor runs
 } // namespace detail
 inline ProcessState& process() { return detail::process_state; }
 inline Options& options() { return process().options; }
