@@ -61,6 +61,9 @@ case memory-1.2 {makestr 9223372036854775807}
 case memory-1.3 {tab 9223372036854775807}
 case memory-1.4 {randomstr 9223372036854775807}
 case memory-1.5 {string length [makestr 99999999999999999999 x]}
+case memory-1.6 {makestr 100000000000}
+case memory-1.7 {string length [string repeat a 3000000000]}
+case memory-1.8 {string length [tab 3]}
 
 # Nested interpreters have a limit of their own, well before memory runs out.
 set s {interp $s -var s}
