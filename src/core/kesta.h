@@ -270,7 +270,8 @@ struct ProcessState {
 };
 
 namespace detail {
-extern ProcessState process_state; // constant-initialised (clang: made first): usable before any constructor runs
+// Constant-initialised (with clang: made first), so usable before any constructor runs.
+extern ProcessState process_state;
 } // namespace detail
 inline ProcessState& process() { return detail::process_state; }
 inline Options& options() { return process().options; }

@@ -274,8 +274,10 @@ CheckedInteger read_checked(std::string_view text, std::int64_t low, std::int64_
     // The magnitude stops growing once it is past every 64-bit value, so nothing wraps.
     constexpr std::uint64_t kPast = static_cast<std::uint64_t>(INT64_MAX) + 2;
     std::uint64_t magnitude = 0;
-    for (; i < n && is_digit(text[i]); ++i)
-        magnitude = magnitude > kPast / 10 ? kPast : std::min(magnitude * 10 + static_cast<std::uint64_t>(text[i] - '0'), kPast);
+    for (; i < n && is_digit(text[i]); ++i) {
+        auto digit = static_cast<std::uint64_t>(text[i] - '0');
+        magnitude = magnitude > kPast / 10 ? kPast : std::min(magnitude * 10 + digit, kPast);
+    }
     CheckedInteger out;
     if (negative && magnitude > static_cast<std::uint64_t>(INT64_MAX) + 1) {
         out.value = INT64_MIN;
@@ -284,7 +286,7 @@ CheckedInteger read_checked(std::string_view text, std::int64_t low, std::int64_
         out.value = INT64_MAX;
         out.ok = false;
     } else {
-        out.value = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+        out.value = static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
     }
     if (out.value < low || out.value > high) {
         out.value = out.value < low ? low : high;

@@ -24,7 +24,8 @@ struct CheckedInteger {
     std::int64_t value = 0;
     bool ok = true;
 };
-CheckedInteger read_checked(std::string_view text, std::int64_t low = INT64_MIN, std::int64_t high = INT64_MAX);
+CheckedInteger read_checked(std::string_view text, std::int64_t low = INT64_MIN,
+                            std::int64_t high = INT64_MAX);
 // Decimal float (the runtime's atof): white space, sign, digits with an optional point, an
 // optional exponent; reading stops at the first byte that does not fit. No hex, inf or nan.
 double atof_rules(std::string_view text);
