@@ -237,8 +237,7 @@ namespace {
     }
 
     // lreplace's index reader: "end" (any case) is the last index, 'end-N' counts back from it
-    // (not below 0), other words beginning with "end" are 0.
-    // An lreplace index word: a number, "end" or 'end-N'; false when it is out of range.
+    // (not below 0), other words beginning with "end" are 0; false for a number out of range.
     bool lreplace_index(std::string_view text, long long last_index, long long& index)
     {
         CheckedInteger number;
