@@ -785,8 +785,14 @@ int array_setint(Interp* interp, const ArrayWords& a)
             make_const = true;
         else if (word == "-nocase")
             nocase = true;
-        else if (word == "-base" && i + 1 < a.words.size())
-            base = std::max<long long>(atol64(a.words[++i]), 0);
+        else if (word == "-base" && i + 1 < a.words.size()) {
+            CheckedInteger first = read_checked(a.words[++i]);
+            if (!first.ok) {
+                std::string w(a.words[i]);
+                return report_error(interp, "%s %s: Integer '%s' out of range\n", "array", "setint", w.c_str());
+            }
+            base = std::max<long long>(first.value, 0);
+        }
         else
             lists.emplace_back(word, i + 1);
     }
@@ -794,7 +800,10 @@ int array_setint(Interp* interp, const ArrayWords& a)
     if (lists.empty() || lists[0].first.empty())
         return report_error(interp, "%s %s: Requires at least 1 list item\n", "array", "setint");
     long long k = base;
-    for (const auto& [list, position] : lists) {
+    bool past_end = false; // the last subscript stored was the largest integer
+    for (const auto& entry : lists) {
+        std::string_view list = entry.first; // a lambda cannot capture a structured binding in clang 14
+        size_t position = entry.second;
         auto fail = [&] {
             std::string l(list);
             return report_error(interp, "%s %s: Error setting '%s' using '%.40s'... (arg %li)\n", "array", "setint",
@@ -824,11 +833,17 @@ int array_setint(Interp* interp, const ArrayWords& a)
         if (items.empty())
             return fail();
         for (const std::string& item : items) {
+            if (past_end) {
+                report_error(interp, "array setint: Subscript out of range for '%s'\n", n.c_str());
+                return fail();
+            }
             if (!var->table->set(number_text(k), item)) {
                 report_error(interp, "array setint: Failed to create set array element for '%s'\n", n.c_str());
                 return fail();
             }
-            ++k;
+            past_end = k == LLONG_MAX;
+            if (!past_end)
+                ++k;
         }
         var->changed = 1;
         if (make_const)

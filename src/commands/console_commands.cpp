@@ -70,10 +70,30 @@ namespace {
     // ---------------------------------------------------------------------------------------------
     // Cursor, colours, clearing
 
-    // gotoxy x y ('gotoxy 5, 3' works: the comma ends the number)
-    int kestaCommandGotoXY(Interp*, int, char** argv, void*)
+    constexpr long long kLargestCoordinate = 32767; // a console column or row is a 16-bit number
+
+    // Reads a column or row word for `command`: below 1 counts as 1; past the largest coordinate
+    // it is reported. Returns a code.
+    int read_coordinate(Interp* interp, const char* command, std::string_view word, int& value)
     {
-        gotoxy(std::max(1, atol32(argv[1])), std::max(1, atol32(argv[2])));
+        CheckedInteger number = read_checked(word, INT64_MIN, kLargestCoordinate);
+        if (!number.ok) {
+            std::string w(word);
+            return report_error(interp, "%s: Integer '%s' out of range\n", command, w.c_str());
+        }
+        value = static_cast<int>(std::max<long long>(number.value, 1));
+        return Ok;
+    }
+
+    // gotoxy x y ('gotoxy 5, 3' works: the comma ends the number)
+    int kestaCommandGotoXY(Interp* interp, int, char** argv, void*)
+    {
+        int x = 1, y = 1;
+        if (int code = read_coordinate(interp, argv[0], argv[1], x); code != Ok)
+            return code;
+        if (int code = read_coordinate(interp, argv[0], argv[2], y); code != Ok)
+            return code;
+        gotoxy(x, y);
         return Ok;
     }
 
@@ -132,13 +152,16 @@ namespace {
     }
 
     // box x y w h ?fg? ?bg? ?-solid? ?-nofill?
-    int kestaCommandBox(Interp*, int argc, char** argv, void*)
+    int kestaCommandBox(Interp* interp, int argc, char** argv, void*)
     {
-        int x = std::max(1, atol32(argv[1]));
-        int y = std::max(1, atol32(argv[2]));
+        int x = 1, y = 1;
+        if (int code = read_coordinate(interp, argv[0], argv[1], x); code != Ok)
+            return code;
+        if (int code = read_coordinate(interp, argv[0], argv[2], y); code != Ok)
+            return code;
         auto size = [](const char* word) {
-            int value = atol32(word);
-            return value > 255 ? 256 : std::max(0, value);
+            long long value = read_checked(word).value;
+            return value > 255 ? 256 : static_cast<int>(std::max(0LL, value));
         };
         int w = size(argv[3]);
         int h = size(argv[4]);
@@ -697,7 +720,7 @@ namespace {
     };
 
     // logo ?fg? ?bg? ?x? ?y? ?-shade colour?
-    int kestaCommandLogo(Interp*, int argc, char** argv, void*)
+    int kestaCommandLogo(Interp* interp, int argc, char** argv, void*)
     {
         std::vector<std::string_view> positional;
         int shade = -1;
@@ -712,8 +735,13 @@ namespace {
         }
         auto given = [&](size_t i) { return i < positional.size() && positional[i] != "-"; };
         int colour = given(0) ? colour_value(positional[0]) : 14; // the background word is accepted, unused
-        int x = given(2) ? std::max(1, atol32(positional[2])) : cursor_x();
-        int y = given(3) ? std::max(1, atol32(positional[3])) : cursor_y();
+        int x = cursor_x(), y = cursor_y();
+        if (given(2))
+            if (int code = read_coordinate(interp, argv[0], positional[2], x); code != Ok)
+                return code;
+        if (given(3))
+            if (int code = read_coordinate(interp, argv[0], positional[3], y); code != Ok)
+                return code;
         for (size_t i = 0; i < std::size(kLogo); ++i) {
             std::string line(kLogo[i]);
             unescape_controls(line);

@@ -1,9 +1,11 @@
 // Raising and trapping errors: catch, try, error, die, assert, on, and the OS error number.
 
 #include "commands/registry.h"
+#include "core/numbers.h"
 #include "incw/console.h"
 #include "platform/system.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
@@ -221,12 +223,14 @@ int kestaCommandAssert(Interp* interp, int argc, char** argv, void*)
 
 int kestaCommandOn(Interp* interp, int argc, char** argv, void*)
 {
-    long index = std::strtol(argv[1], nullptr, 10);
-    if (index < 1)
-        index = 1;
-    long position = index + 1;
+    if (argc < 3)
+        return wrong_args(interp, argc, argv);
+    // An index word past 64 bits selects no script, like any index past the last one.
+    CheckedInteger index = read_checked(argv[1]);
+    long long case_number = std::max<long long>(index.value, 1);
     const char* script = nullptr;
-    if (position < argc) {
+    if (index.ok && case_number < argc - 1) {
+        long long position = case_number + 1;
         script = argv[position];
         if (std::string_view(script) == "-default")
             script = position + 1 < argc ? argv[position + 1] : "";

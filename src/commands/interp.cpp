@@ -374,6 +374,13 @@ int kestaCommandInterp(Interp* interp, int argc, char** argv, void*)
         script = word;
     }
     ProcessState& ps = process();
+    if (ps.interp_depth >= kMaxInterpDepth)
+        return report_error(interp, "%s: Nesting too deep (more than %d interpreters)\n", argv[0], kMaxInterpDepth);
+    struct Nesting { // counts this child while it lives, however the evaluation ends
+        int& depth;
+        explicit Nesting(int& d) : depth(++d) { }
+        ~Nesting() { --depth; }
+    } nesting(ps.interp_depth);
     Interp* parent = ps.interp;
     auto child = std::make_unique<Interp>();
     interp_init(child.get());
@@ -388,6 +395,9 @@ int kestaCommandInterp(Interp* interp, int argc, char** argv, void*)
     }
     int code = hadroEval(child.get(), script);
     std::string result = child->result;
+    if (code == Error || code == Stop) // a report in the child is the caller's to catch
+        if (Var* message = kestaGetVar(child.get(), "::errorMsg"))
+            set_var(interp, "::errorMsg", var_value(child.get(), message));
     if (code == Exit)
         code = Ok;
     // Unusual codes fall back to the interactive shell once it exists; until then the

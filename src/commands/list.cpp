@@ -148,8 +148,12 @@ namespace {
             }
             long long last = count - 1;
             long long selected = last;
-            if (first_index.size() > 3 && first_index[3] == '-')
-                selected = std::clamp<long long>(last - atol64(first_index.substr(4)), 0, last);
+            if (first_index.size() > 3 && first_index[3] == '-') {
+                CheckedInteger n = read_checked(first_index.substr(4), last - INT64_MAX);
+                if (!n.ok)
+                    return report_error(interp, "%s: Integer '%s' out of range\n", argv[0], argv[2]);
+                selected = std::clamp<long long>(last - n.value, 0, last);
+            }
             set_result(interp, std::string_view(all[static_cast<size_t>(selected)]));
             return Ok;
         }
@@ -252,16 +256,20 @@ namespace {
     }
 
     // lreplace's index reader: "end" (any case) is the last index, 'end-N' counts back from it
-    // (not below 0), other words beginning with "end" are 0.
-    long long lreplace_index(std::string_view text, long long last_index)
+    // (not below 0), other words beginning with "end" are 0; false for a number out of range.
+    bool lreplace_index(std::string_view text, long long last_index, long long& index)
     {
+        CheckedInteger number;
         if (!starts_with_nocase(text, "end"))
-            return atol64(text);
-        if (text.size() == 3)
-            return last_index;
-        if (text[3] == '-' && text.size() > 4)
-            return std::max<long long>(last_index - atol64(text.substr(4)), 0);
-        return 0;
+            number = read_checked(text);
+        else if (text.size() == 3)
+            number.value = last_index;
+        else if (text[3] == '-' && text.size() > 4) {
+            number = read_checked(text.substr(4), last_index - INT64_MAX); // last_index - N stays in range
+            number.value = std::max<long long>(last_index - number.value, 0);
+        }
+        index = number.value;
+        return number.ok;
     }
 
     int kestaCommandLReplace(Interp* interp, int argc, char** argv, void*)
@@ -271,8 +279,11 @@ namespace {
             return wrong_args(interp, argc, argv);
         std::vector<std::string> elements;
         long long count = split_list(argv[1], elements);
-        long long first = std::max<long long>(lreplace_index(argv[2], count - 1), 0);
-        long long last = lreplace_index(argv[3], count - 1);
+        long long first = 0, last = 0;
+        for (int i : { 2, 3 })
+            if (!lreplace_index(argv[i], count - 1, i == 2 ? first : last))
+                return report_error(interp, "%s: Integer '%s' out of range\n", argv[0], argv[i]);
+        first = std::max<long long>(first, 0);
         // Empty elements are written "{}" everywhere below so that they survive the next split.
         if (!*argv[1]) {
             if (first != 0)
@@ -303,7 +314,7 @@ namespace {
                 out += ' ';
             append_element(out, argv[i], Braces::SpaceOrTab);
         }
-        if (count > last + 1) {
+        if (last < count - 1) { // a last index past the end leaves nothing after it
             out += ' ';
             for (long long i = last + 1; i < count; ++i) {
                 if (i > last + 1)
@@ -625,9 +636,44 @@ namespace {
 
     // ---------------------------------------------------------------------------------------------
 
+    // Appends lappend's words (argv[2] on) to `text` as list elements; `first` when they follow
+    // an empty value (no space before the first).
+    void lappend_words(std::string& text, bool first, int argc, char** argv)
+    {
+        for (int i = 2; i < argc; ++i) {
+            if (!first || i > 2)
+                text += ' ';
+            std::string escaped = escape_specials(argv[i]);
+            append_element(text, escaped, Braces::SpaceOnly);
+        }
+    }
+
+    // lappend to an array element: the element (empty when missing) grows as a variable would,
+    // and is stored back through the array store.
+    int lappend_element(Interp* interp, int argc, char** argv, std::string_view array, std::string_view subscript)
+    {
+        if (Var* var = kestaGetVar(interp, array)) {
+            Var* holder = var->table ? var : resolve_link(var);
+            if (holder->type != VarAuto && holder->type != VarArray)
+                return report_error(interp, "lappend: Can't lappend to existing var type in %s\n", argv[1]);
+        }
+        const std::string* old = nullptr;
+        std::string value;
+        if (array_fetch(interp, array, subscript, &old) && old)
+            value = *old;
+        lappend_words(value, value.empty(), argc, argv);
+        if (int code = array_store(interp, array, subscript, value); code != Ok)
+            return code;
+        set_result(interp, value);
+        return Ok;
+    }
+
     int kestaCommandLAppend(Interp* interp, int argc, char** argv, void*)
     {
         std::string_view name = argv[1];
+        std::string_view array, subscript;
+        if (name.find('(') != std::string_view::npos && split_element_name(name, array, subscript))
+            return lappend_element(interp, argc, argv, array, subscript);
         Var* var = kestaGetVar(interp, name);
         if (!var) {
             set_var(interp, name, "");
@@ -642,13 +688,7 @@ namespace {
         if (var->type != VarAuto)
             return report_error(interp, "lappend: Can't lappend to existing var type in %s\n", argv[1]);
         std::string added;
-        bool first = var_value(interp, var).empty();
-        for (int i = 2; i < argc; ++i) {
-            if (!first || i > 2)
-                added += ' ';
-            std::string escaped = escape_specials(argv[i]);
-            append_element(added, escaped, Braces::SpaceOnly);
-        }
+        lappend_words(added, var_value(interp, var).empty(), argc, argv);
         if (int code = append_value(interp, var, name, added); code != Ok)
             return code;
         set_result_var(interp, var);

@@ -671,7 +671,13 @@ int kestaCommandPackedNumber(Interp* interp, int, char** argv, void*)
 // cmp a b start ?length? ?-nocase?: whether b appears in a (or the variable a) at start.
 int kestaCommandCmp(Interp* interp, int argc, char** argv, void*)
 {
-    if (argc >= 5 && atol32(argv[4]) < 1) {
+    if (argc < 4)
+        return wrong_args(interp, argc, argv);
+    CheckedInteger start = read_checked(argv[3]);
+    CheckedInteger length = argc >= 5 ? read_checked(argv[4]) : CheckedInteger { 1, true };
+    if (!start.ok || !length.ok)
+        return report_error(interp, "%s: Integer '%s' out of range\n", argv[0], start.ok ? argv[4] : argv[3]);
+    if (length.value < 1) {
         set_result(interp, "0");
         return Ok;
     }
@@ -681,8 +687,7 @@ int kestaCommandCmp(Interp* interp, int argc, char** argv, void*)
     std::string_view base = a;
     if (Var* var = kestaGetVar(interp, argv[1]))
         base = var_value(interp, var);
-    std::int32_t start = atol32(argv[3]) - 1;
-    size_t offset = start < 0 ? 0 : static_cast<size_t>(start);
+    size_t offset = start.value < 1 ? 0 : static_cast<size_t>(start.value - 1);
     base = offset < base.size() ? base.substr(offset) : std::string_view();
     // Case is ignored either way: "-nocase" only says so.
     bool match = true;

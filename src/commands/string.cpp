@@ -18,7 +18,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <memory>
+#include <new>
 
 namespace kesta {
 
@@ -28,6 +30,32 @@ std::string_view value_or_word(Interp* interp, std::string_view word)
     if (var && var->type == VarAuto)
         return var_value(interp, var);
     return word;
+}
+
+bool reserve_text(std::string& out, long long count)
+{
+    try {
+        if (count < 0 || count > INT_MAX) // a variable's size is an int: no text is longer
+            return false;
+        out.reserve(static_cast<size_t>(count));
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool fill_text(std::string& out, long long count, char fill)
+{
+    out.clear();
+    if (!reserve_text(out, count))
+        return false;
+    out.assign(static_cast<size_t>(count), fill);
+    return true;
+}
+
+int report_no_memory(Interp* interp, char** argv, long long count)
+{
+    return report_error(interp, "%s: Can't allocate %lli bytes\n", argv[0], count);
 }
 
 bool has_word(int argc, char** argv, int from, std::string_view word)
@@ -144,11 +172,10 @@ namespace {
         else if (prefix == 'o')
             code = read_octal(code_text);
         else
-            code = atol64(code_text);
-        if (argc > 2)
-            code += atol64(argv[2]);
+            code = read_checked(code_text).value; // a word past 64 bits overflows anyway
+        std::int64_t offset = argc > 2 ? read_checked(argv[2]).value : 0;
         // Below 0 there is no byte either.
-        if (code > 255 || code < 0)
+        if (__builtin_add_overflow(code, offset, &code) || code > 255 || code < 0)
             return report_error(interp, "%s: Overflow in '%s'\n", "chr", argv[1]);
         char byte = static_cast<char>(code);
         set_result(interp, code == 0 ? std::string_view() : std::string_view(&byte, 1));
@@ -157,8 +184,11 @@ namespace {
 
     int kestaCommandTab(Interp* interp, int argc, char** argv, void*)
     {
-        long long n = argc > 1 ? atol64(argv[1]) : 1;
-        set_result_text(interp, std::string(static_cast<size_t>(std::max<long long>(n, 1)), ' '));
+        long long n = std::max<long long>(argc > 1 ? read_checked(argv[1]).value : 1, 1);
+        std::string text;
+        if (!fill_text(text, n, ' '))
+            return report_no_memory(interp, argv, n);
+        set_result_text(interp, std::move(text));
         return Ok;
     }
 
@@ -649,7 +679,9 @@ namespace {
 
     int kestaCommandMakeStr(Interp* interp, int argc, char** argv, void*)
     {
-        long long n = std::max<long long>(atol64(argv[1]), 1);
+        if (argc < 2)
+            return wrong_args(interp, argc, argv);
+        long long n = std::max<long long>(read_checked(argv[1]).value, 1);
         char fill = ' ';
         if (argc > 2) {
             std::string_view word = argv[2];
@@ -658,7 +690,9 @@ namespace {
             else if (word != "--" && !word.empty())
                 fill = word[0];
         }
-        std::string text = fill ? std::string(static_cast<size_t>(n), fill) : std::string();
+        std::string text;
+        if (fill && !fill_text(text, n, fill))
+            return report_no_memory(interp, argv, n);
         if (argc > 3) {
             if (set_var(interp, argv[3], text) != 0)
                 return Error;
@@ -739,7 +773,9 @@ namespace {
 
     int kestaCommandRandomStr(Interp* interp, int argc, char** argv, void*)
     {
-        long long length = atol64(argv[1]);
+        if (argc < 2)
+            return wrong_args(interp, argc, argv);
+        long long length = read_checked(argv[1]).value;
         int mode = argc > 2 ? static_cast<std::int16_t>(atol32(argv[2])) : 0;
         mode = std::min(mode, 16);
         bool nocomplain = has_word(argc, argv, 2, "-nocomplain");
@@ -750,8 +786,8 @@ namespace {
         if (name && !nocomplain && kestaGetVar(interp, name))
             return report_error(interp, "%s: Variable '%s' exists\n", argv[0], name);
         std::string text;
-        if (length > 0)
-            text.reserve(static_cast<size_t>(length));
+        if (length > 0 && !reserve_text(text, length))
+            return report_no_memory(interp, argv, length);
         for (long long i = 0; i < length; ++i) {
             char c = random_char(mode);
             if (c == 0)

@@ -38,6 +38,14 @@ int report_not_found(Interp* interp, char** argv, std::string_view name);
 // after the report above, when it is missing.
 bool required_value(Interp* interp, char** argv, std::string_view name, std::string_view& out);
 
+// Makes room in `out` for `count` bytes; false when the memory for that cannot be had, or
+// `count` is past INT_MAX, the longest text a variable can hold.
+bool reserve_text(std::string& out, long long count);
+// Makes `out` `count` copies of `fill`; false, with `out` empty, when reserve_text fails.
+bool fill_text(std::string& out, long long count, char fill);
+// "%s: Can't allocate %lli bytes\n" with the command name; returns Error.
+int report_no_memory(Interp* interp, char** argv, long long count);
+
 // Wide text: a variable holding UTF-16 code units (two bytes each, low byte first). Its size
 // field counts wide characters, half its bytes; that is the mark, and any later assignment,
 // which sets the size to the byte count, clears it.

@@ -148,12 +148,13 @@ namespace {
 
     int subcommandRepeat(Interp* interp, int argc, char** argv, std::string_view value, Var*)
     {
-        long long count = argc > 3 ? std::max<long long>(atol64(argv[3]), 0) : 1;
-        // The first byte of the text is what is repeated.
-        if (value.empty() || count == 0)
-            interp->result.clear();
+        long long count = argc > 3 ? std::max<long long>(read_checked(argv[3]).value, 0) : 1;
+        // The first byte of the text is what is repeated; a failed allocation gives "" too.
+        std::string text;
+        if (!value.empty() && count > 0 && fill_text(text, count, value[0]))
+            interp->result = std::move(text);
         else
-            interp->result = std::string(static_cast<size_t>(count), value[0]);
+            interp->result.clear();
         return Ok;
     }
 

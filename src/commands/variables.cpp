@@ -2,12 +2,14 @@
 
 #include "commands/registry.h"
 #include "core/lists.h"
+#include "core/numbers.h"
 #include "expression/expression.h"
 #include "incw/console.h"
 #include "incw/hash_table.h"
 #include "incw/strings.h"
 
-#include <charconv>
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace kesta {
@@ -15,14 +17,20 @@ namespace kesta {
 namespace {
 
 // FIXME: enum should use the shared integer test once the number rules land.
-bool parse_integer(std::string_view text, long long& value)
+// A whole word that is an integer (blanks and a '+' before it allowed), by the checked reading:
+// a value outside [low, high] is refused.
+bool parse_integer(std::string_view text, long long& value, long long low = LLONG_MIN, long long high = LLONG_MAX)
 {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
         text.remove_prefix(1);
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && !text.empty();
+    std::string_view digits = !text.empty() && text.front() == '-' ? text.substr(1) : text;
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    CheckedInteger number = read_checked(text, low, high);
+    value = number.value;
+    return number.ok;
 }
 
 bool starts_with_global(std::string_view name) { return name.size() >= 2 && name[0] == ':' && name[1] == ':'; }
@@ -108,6 +116,7 @@ int kestaCommandEnum(Interp* interp, int argc, char** argv, void*)
     std::vector<std::string> items;
     split_list(joined, items);
     long long counter = 0;
+    bool counter_past_end = false; // the last value given was the largest integer
     long made = 0;
     for (size_t i = 0; i < items.size(); ++i) {
         const std::string& name = items[i];
@@ -129,9 +138,13 @@ int kestaCommandEnum(Interp* interp, int argc, char** argv, void*)
             counter = number;
             i += 2;
         } else {
+            if (counter_past_end)
+                return report_error(interp, "enum: Const %s out of range\n", name.c_str());
             make_constant(interp, name, std::to_string(counter), 0, 0);
         }
-        ++counter;
+        counter_past_end = counter == LLONG_MAX;
+        if (!counter_past_end)
+            ++counter;
         ++made;
     }
     set_result_int(interp, made);
@@ -144,12 +157,13 @@ bool parse_level(Interp* interp, std::string_view word, int& level)
     bool absolute = !word.empty() && word[0] == '@';
     std::string_view digits = absolute ? word.substr(1) : word;
     long long n = 0;
-    if (digits.empty() || !parse_integer(digits, n))
+    if (!parse_integer(digits, n, -INT_MAX, LLONG_MAX)) // any count of levels up ends at the global frame
         return false;
-    int current = interp->frame ? interp->frame->level : 0;
-    level = absolute ? static_cast<int>(n) : current - static_cast<int>(n);
-    if (level < 0)
-        level = 0;
+    long long current = interp->frame ? interp->frame->level : 0;
+    long long target = absolute ? n : current - n;
+    if (target > INT_MAX)
+        return false; // above every frame
+    level = static_cast<int>(std::max(target, 0LL));
     return true;
 }
 
@@ -303,13 +317,8 @@ int kestaCommandUplevel(Interp* interp, int argc, char** argv, void*)
     int level = 0;
     int first = 1;
     if (argc >= 3 && looks_like_level(argv[1])) {
-        bool absolute = argv[1][0] == '@';
-        long long n = 0;
-        if (!parse_integer(absolute ? argv[1] + 1 : argv[1], n))
+        if (!parse_level(interp, argv[1], level))
             return report_error(interp, "%s: Callframe %s not found\n", argv[0], argv[1]);
-        level = absolute ? static_cast<int>(n) : interp->frame->level - static_cast<int>(n);
-        if (level < 0)
-            level = 0;
         first = 2;
     }
     CallFrame* frame = interp->frame;
@@ -424,21 +433,8 @@ int kestaCommandSwap(Interp* interp, int, char** argv, void*)
         console_printf("%s: Can't swap const values\n", argv[0]);
         return Error;
     }
-    // Exchanging everything but the names is the same as exchanging the names.
-    std::swap(first->value, second->value);
-    std::swap(first->type, second->type);
-    std::swap(first->size, second->size);
-    std::swap(first->is_pointer, second->is_pointer);
-    std::swap(first->is_protected, second->is_protected);
-    std::swap(first->ignore_case, second->ignore_case);
-    std::swap(first->list, second->list);
-    std::swap(first->level, second->level);
-    std::swap(first->parent, second->parent);
-    std::swap(first->stack, second->stack);
-    std::swap(first->table, second->table);
-    std::swap(first->changed, second->changed);
-    std::swap(first->subscript, second->subscript);
-    std::swap(first->has_subscript, second->has_subscript);
+    // The records exchange their names: a link keeps its target record, so no loop can form.
+    interp->frame->variables.exchange_names(first, second);
     return Ok;
 }
 

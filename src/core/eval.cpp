@@ -1303,6 +1303,12 @@ int wrong_args(Interp* interp, int argc, char** argv)
     return Stop;
 }
 
+#if defined(__clang__)
+// clang 14 cannot evaluate libstdc++ 12's std::string() at compile time; the state is then
+// made before every other static object instead.
+[[gnu::init_priority(101)]] ProcessState detail::process_state;
+#else
 constinit ProcessState detail::process_state;
+#endif
 
 } // namespace kesta

@@ -120,6 +120,7 @@ public:
     std::shared_ptr<Var> find_shared(std::string_view name) const;
     Var* insert(std::shared_ptr<Var> var); // the name must be new
     bool remove(Var* var);
+    void exchange_names(Var* first, Var* second); // both in this table
     void clear();
     size_t size() const { return m_count; }
     // Newest first, as the frame's list reads.
@@ -258,6 +259,7 @@ struct ProcessState {
     Options options;
     int depth = 0; // handler nesting depth
     int eval_depth = 0; // nested evaluations, guarded against exhausting the stack
+    int interp_depth = 0; // child interpreters of `interp` alive inside one another
     std::vector<std::string> stack_trace;
     long source_line = 0; // the source-line marker
     int quiet = 0;
@@ -281,7 +283,8 @@ struct ProcessState {
 };
 
 namespace detail {
-extern constinit ProcessState process_state; // constant-initialised: usable before any constructor runs
+// Constant-initialised (with clang: made first), so usable before any constructor runs.
+extern ProcessState process_state;
 } // namespace detail
 inline ProcessState& process() { return detail::process_state; }
 inline Options& options() { return process().options; }
@@ -298,6 +301,8 @@ inline constexpr const char* kVersion = "1.26";
 
 // The deepest evaluation nesting allowed before an error is reported instead of a crash.
 inline constexpr int kMaxEvalDepth = 30000;
+// The deepest nesting of `interp` children: each holds a whole interpreter.
+inline constexpr int kMaxInterpDepth = 64;
 // Brackets nested deeper than this in one command are refused before any of them runs: each
 // level would re-scan the text inside it.
 inline constexpr int kMaxBracketNesting = 10000;

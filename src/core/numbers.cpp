@@ -262,6 +262,39 @@ bool fixed_by_integers(double value, int decimals, NumberText& out)
 
 std::int64_t atol64(std::string_view text) { return static_cast<std::int64_t>(atol_unsigned(text)); }
 
+CheckedInteger read_checked(std::string_view text, std::int64_t low, std::int64_t high)
+{
+    size_t i = 0;
+    size_t n = text.size();
+    while (i < n && is_c_space(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    // The magnitude stops growing once it is past every 64-bit value, so nothing wraps.
+    constexpr std::uint64_t kPast = static_cast<std::uint64_t>(INT64_MAX) + 2;
+    std::uint64_t magnitude = 0;
+    for (; i < n && is_digit(text[i]); ++i) {
+        auto digit = static_cast<std::uint64_t>(text[i] - '0');
+        magnitude = magnitude > kPast / 10 ? kPast : std::min(magnitude * 10 + digit, kPast);
+    }
+    CheckedInteger out;
+    if (negative && magnitude > static_cast<std::uint64_t>(INT64_MAX) + 1) {
+        out.value = INT64_MIN;
+        out.ok = false;
+    } else if (!negative && magnitude > static_cast<std::uint64_t>(INT64_MAX)) {
+        out.value = INT64_MAX;
+        out.ok = false;
+    } else {
+        out.value = static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
+    }
+    if (out.value < low || out.value > high) {
+        out.value = out.value < low ? low : high;
+        out.ok = false;
+    }
+    return out;
+}
+
 std::int32_t atol32(std::string_view text)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(atol_unsigned(text)));

@@ -17,6 +17,15 @@ namespace kesta {
 // the first other byte; no digits gives 0, and digits beyond the range wrap.
 std::int64_t atol64(std::string_view text);
 std::int32_t atol32(std::string_view text);
+// The checked reading of a word that is an index, a level, a count or a coordinate: the atol
+// rules, except that a value outside [low, high] (a digit run past 64 bits included) is not
+// wrapped but refused: `ok` is false and the value is the nearer bound.
+struct CheckedInteger {
+    std::int64_t value = 0;
+    bool ok = true;
+};
+CheckedInteger read_checked(std::string_view text, std::int64_t low = INT64_MIN,
+                            std::int64_t high = INT64_MAX);
 // Decimal float (the runtime's atof): white space, sign, digits with an optional point, an
 // optional exponent; reading stops at the first byte that does not fit. No hex, inf or nan.
 double atof_rules(std::string_view text);

@@ -167,6 +167,23 @@ bool VarTable::remove(Var* var)
     return true;
 }
 
+void VarTable::exchange_names(Var* first, Var* second)
+{
+    if (first == second)
+        return;
+    bool indexed = !m_index.empty();
+    if (indexed) { // its keys view the names' bytes
+        m_index.erase(std::string_view(first->name));
+        m_index.erase(std::string_view(second->name));
+    }
+    std::swap(first->name, second->name);
+    if (indexed) {
+        m_index.emplace(std::string_view(first->name), first);
+        m_index.emplace(std::string_view(second->name), second);
+    }
+    m_stamp = next_lookup_stamp(); // a lookup kept by name now finds the other record
+}
+
 void VarTable::clear()
 {
     m_index.clear();

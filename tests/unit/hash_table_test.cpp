@@ -140,7 +140,8 @@ TEST(HashTable, SetReplaceGetRemove)
     EXPECT_TRUE(table.set("", "empty key"));
     EXPECT_EQ(value_of(table, ""), "empty key");
 
-    const std::string* value = &table.keys().front();
+    const std::string unchanged;
+    const std::string* value = &unchanged; // a miss must set it to null
     EXPECT_FALSE(table.get("nothing", &value));
     EXPECT_EQ(value, nullptr);
     EXPECT_TRUE(table.get("colour"));

@@ -47,6 +47,35 @@ TEST(NumberRules, Atol64)
         EXPECT_EQ(kesta::atol64(c.text), c.value) << c.text;
 }
 
+TEST(NumberRules, Checked)
+{
+    struct CheckedCase {
+        std::string_view text;
+        std::int64_t low, high;
+        std::int64_t value;
+        bool ok;
+    };
+    const CheckedCase cases[] = {
+        { " -17xyz", kMin64, kMax64, -17, true },
+        { "", kMin64, kMax64, 0, true },
+        { "9223372036854775807", kMin64, kMax64, kMax64, true },
+        { "-9223372036854775808", kMin64, kMax64, kMin64, true },
+        { "9223372036854775808", kMin64, kMax64, kMax64, false }, // refused, not wrapped
+        { "-9223372036854775809", kMin64, kMax64, kMin64, false },
+        { "18446744073709551617", kMin64, kMax64, kMax64, false },
+        { "99999999999999999999999999", kMin64, kMax64, kMax64, false },
+        { "-99999999999999999999999999", kMin64, kMax64, kMin64, false },
+        { "32768", 1, 32767, 32767, false },
+        { "0", 1, 32767, 1, false },
+        { "32767", 1, 32767, 32767, true },
+    };
+    for (const auto& c : cases) {
+        kesta::CheckedInteger number = kesta::read_checked(c.text, c.low, c.high);
+        EXPECT_EQ(number.value, c.value) << c.text;
+        EXPECT_EQ(number.ok, c.ok) << c.text;
+    }
+}
+
 TEST(NumberRules, Atol32)
 {
     const IntCase cases[] = {

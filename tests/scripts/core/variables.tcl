@@ -37,6 +37,21 @@ set s1 one
 set s2 two
 swap s1 s2
 puts "var-9.1 $s1 $s2 [catch {swap s1 k} m]"
+# The records exchange names: a link and its target trade them, and no loop forms.
+set sa 1; upvar 0 sa sl; swap sa sl
+puts "var-9.2 $sa $sl"
+set sa 2
+puts "var-9.3 $sa $sl"
+set sb 1; upvar 0 sb sm; swap sm sb
+puts "var-9.4 $sb $sm"
+# Lookups kept by a loop body follow the names, in a small frame and in an indexed one.
+proc swapped {extra} {
+    foreach v $extra { set $v . }
+    set p 1; set q 2; set out {}
+    foreach i {1 2 3} { swap p q; append out $p$q, }
+    return $out
+}
+puts "var-9.5 [swapped {}] [swapped {a b c d e f g h i j k l m n}]"
 set u1 1; set u2 2; set u3 3
 puts "var-10.1 [unset u1] [is_set u1] [catch {unset u1} m] $m"
 puts "var-10.2 [unset u1 -nocomplain] [unset u* -glob] [is_set u2] [is_set u3] [catch {unset -nocomplain u1}]"

@@ -38,6 +38,13 @@ set e ""
 case lappend-1.7 {lappend e z}
 array set arr {k v}
 case lappend-2.1 {lappend arr x}
+# An array element grows in the array, as append makes it; a missing element is made.
+set ae(x) 1
+case lappend-3.1 {lappend ae(x) 2 {c d}}
+case lappend-3.2 {list $ae(x) [array get ae]}
+case lappend-3.3 {lappend ae(new) a {}}
+case lappend-3.4 {list [array size ae] [is_set ae(new)]}
+case lappend-3.5 {lappend la(x) 1}
 proc grow {} {
     upvar g local
     lappend local x y
