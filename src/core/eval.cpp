@@ -89,9 +89,11 @@ struct WordList {
     // holder left alone with it may change it in place.
     void finish()
     {
-        for (size_t i = 0; i < count; ++i)
-            if (values[i].shared())
-                values[i].reset();
+        if (built) { // a command of ready words left the values alone
+            for (size_t i = 0; i < count; ++i)
+                if (values[i].shared())
+                    values[i].reset();
+        }
         count = 0;
     }
     // The ready words become built ones (for the callers that change words in place).
@@ -578,13 +580,6 @@ const Value* current_word(Interp* interp, std::string_view word)
     return nullptr;
 }
 
-Value word_value(Interp* interp, int argc, char** argv, int index)
-{
-    const Interp::CommandWords& w = interp->words;
-    if (w.argv == argv && index < w.argc)
-        return *w.values[index];
-    return index < argc ? Value(argv[index]) : Value();
-}
 
 Var* word_variable(Interp* interp, std::string_view name)
 {

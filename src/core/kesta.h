@@ -102,8 +102,14 @@ struct VarTypeHooks {
 inline constexpr int kVarTypeCount = VarList + 1;
 void set_var_type_hooks(int type, const VarTypeHooks& hooks);
 const VarTypeHooks& var_type_hooks(int type);
+namespace detail {
+extern bool var_type_reads_own_value[kVarTypeCount];
+} // namespace detail
 // Whether a plain read of a variable of this type is its own value.
-bool reads_own_value(int type);
+inline bool reads_own_value(int type)
+{
+    return type < 0 || type >= kVarTypeCount || detail::var_type_reads_own_value[type];
+}
 
 // A number never handed out before: the epochs of command tables and the stamps of variable
 // tables, which lookups cached by the evaluator are checked against.
@@ -373,7 +379,13 @@ int eval_word(Interp* interp, std::string_view word);
 int eval_words(Interp* interp, std::initializer_list<std::string_view> words);
 // The value behind word `index` of the running command `argv`, shared rather than copied (a
 // copy of the text when `argv` is not the running command's words).
-Value word_value(Interp* interp, int argc, char** argv, int index);
+inline Value word_value(Interp* interp, int argc, char** argv, int index)
+{
+    const Interp::CommandWords& w = interp->words;
+    if (w.argv == argv && index < w.argc)
+        return *w.values[index];
+    return index < argc ? Value(argv[index]) : Value();
+}
 // The value behind `word` when it is one of the running command's words, else null.
 const Value* current_word(Interp* interp, std::string_view word);
 // Word `index` of `argv` with its length known from its value (no scan for its end).

@@ -49,7 +49,7 @@ Value& Value::operator=(std::string&& text)
     return *this;
 }
 
-void Value::clear()
+void Value::clear_elsewhere()
 {
     if (m_rep && m_rep->refs == 1) {
         m_rep->form.reset();

@@ -42,9 +42,10 @@ bool forms_enabled();
 class Value {
 public:
     Value() = default;
-    Value(std::string_view text) { assign(text); }
-    Value(const char* text) { assign(std::string_view(text)); }
-    Value(std::string&& text) { *this = std::move(text); }
+    // Explicit: a text never turns into a value (and an allocation) behind a comparison's back.
+    explicit Value(std::string_view text) { assign(text); }
+    explicit Value(const char* text) { assign(std::string_view(text)); }
+    explicit Value(std::string&& text) { *this = std::move(text); }
     Value(const Value& other)
         : m_rep(other.m_rep)
     {
@@ -127,7 +128,14 @@ public:
         assign_elsewhere(text);
     }
     void assign(const char* text, size_t length) { assign(std::string_view(text, length)); }
-    void clear();
+    void clear()
+    {
+        if (m_rep && m_rep->refs == 1 && !m_rep->form) {
+            m_rep->text.clear();
+            return;
+        }
+        clear_elsewhere();
+    }
     // The text for changing in place (copied first when shared); its form is dropped.
     std::string& edit();
     Value& append(std::string_view more)
@@ -202,6 +210,7 @@ public:
 private:
     static const std::string& empty_text();
     void assign_elsewhere(std::string_view text);
+    void clear_elsewhere();
     void release()
     {
         if (m_rep && --m_rep->refs == 0)
@@ -211,6 +220,5 @@ private:
     ValueRep* m_rep = nullptr;
 };
 
-inline bool operator==(std::string_view a, const Value& b) { return b == a; }
 
 } // namespace kesta

@@ -477,15 +477,16 @@ bool remove_var(Interp* interp, Var* var)
     return interp->global_frame && interp->global_frame->variables.remove(var);
 }
 
+// Dictionaries, fields and structs read through their hooks (see VarTypeTable).
+bool detail::var_type_reads_own_value[kVarTypeCount] = { true, true, true, false, false, true, true, false, true, true, true };
+
 namespace {
 
 struct VarTypeTable {
     VarTypeHooks hooks[kVarTypeCount];
-    bool own_value[kVarTypeCount];
+    bool (&own_value)[kVarTypeCount] = detail::var_type_reads_own_value;
     VarTypeTable()
     {
-        for (bool& own : own_value)
-            own = true;
         // Until their families fill them in, these read as a fixed text.
         auto empty = [](Interp*, Var*, std::string& out) {
             out.clear();
@@ -533,7 +534,6 @@ const VarTypeHooks& var_type_hooks(int type)
     return type >= 0 && type < kVarTypeCount ? var_types().hooks[type] : none;
 }
 
-bool reads_own_value(int type) { return type < 0 || type >= kVarTypeCount || var_types().own_value[type]; }
 
 int get_set_var(Interp* interp, std::string_view name, const Value* value, bool report, const char* command)
 {
