@@ -33,6 +33,7 @@ struct WordList {
     size_t built = 0; // how many of the words are built (at most; none once a whole command is ready)
     bool name_ready = false;
     std::string_view ready_name; // the first word, when it is ready
+    bool may_share = false; // a word of this command was given another holder's value
 
     // A word to build: empty, in a buffer of its own.
     std::string& add()
@@ -42,7 +43,17 @@ struct WordList {
         return word.edit();
     }
     // A word that is `value` itself (a short plain text is copied, see Value::hold).
-    void add_shared(const Value& value) { next_built().hold(value); }
+    void add_shared(const Value& value)
+    {
+        next_built().hold(value);
+        may_share = true;
+    }
+    // Word `index` becomes `value` itself, as add_shared makes it.
+    void share_at(size_t index, const Value& value)
+    {
+        values[index].hold(value);
+        may_share = true;
+    }
     void add_ready(const Value& value)
     {
         if (count == values.size()) [[unlikely]]
@@ -89,10 +100,11 @@ struct WordList {
     // holder left alone with it may change it in place.
     void finish()
     {
-        if (built) { // a command of ready words left the values alone
+        if (may_share) {
             for (size_t i = 0; i < count; ++i)
                 if (values[i].shared())
                     values[i].reset();
+            may_share = false;
         }
         count = 0;
     }
@@ -642,7 +654,8 @@ int eval_word_element(Interp* interp, std::string_view word, size_t index)
     const Value* value = current_word(interp, word);
     const ListForm* form = value ? list_form(*value, Splitter::Plain) : nullptr;
     if (form && index < form->elements->size()) {
-        std::shared_ptr<const ListElements> elements = form->elements; // the form may change meanwhile
+        // Held: the element may read the same value under another splitter, which replaces the form.
+        std::shared_ptr<const ListElements> elements = form->elements;
         if (form->element_scripts.size() != elements->size())
             form->element_scripts.resize(elements->size());
         std::shared_ptr<const ParsedScript> script = form->element_scripts[index];
@@ -968,7 +981,7 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
             if (expanding)
                 piece.append(interp->result);
             else if (whole)
-                w.values[index].hold(interp->result);
+                w.share_at(index, interp->result);
             else
                 w.values[index].append(interp->result);
             break;
