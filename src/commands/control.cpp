@@ -11,7 +11,7 @@
 // the handler runs: nothing is copied per pass, and the per-pass scratch text is reused.
 
 #include "commands/registry.h"
-#include "core/list_cache.h"
+#include "core/list_form.h"
 #include "core/numbers.h"
 #include "core/script_cache.h"
 #include "expression/expression.h"

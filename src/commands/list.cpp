@@ -6,7 +6,7 @@
 #include "commands/list.h"
 
 #include "commands/registry.h"
-#include "core/list_cache.h"
+#include "core/list_form.h"
 #include "core/lists.h"
 #include "core/numbers.h"
 #include "core/random.h"

@@ -3,7 +3,7 @@
 
 #include "core/kesta.h"
 #include "core/arith_plan.h"
-#include "core/list_cache.h"
+#include "core/list_form.h"
 #include "core/lists.h"
 #include "core/numbers.h"
 #include "core/parser.h"
@@ -645,7 +645,9 @@ const ListElements& word_list(Interp* interp, std::string_view word, std::shared
 {
     if (const Value* value = current_word(interp, word))
         return value_list(*value, Splitter::Plain, holder);
-    holder = cached_split_list(word);
+    auto elements = std::make_shared<ListElements>();
+    split_list(word, *elements);
+    holder = std::move(elements);
     return *holder;
 }
 

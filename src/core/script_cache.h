@@ -7,7 +7,7 @@
 // its second use: a script run once costs nothing.
 
 #include "core/kesta.h"
-#include "core/list_cache.h"
+#include "core/list_form.h"
 #include "core/parser.h"
 
 #include <cstddef>

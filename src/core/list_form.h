@@ -1,10 +1,7 @@
 #pragma once
-// Lists split once. A command that reads the same list text on every pass of a loop (the
-// pattern list of `switch`, the values of `foreach`) asks here instead of splitting it again.
-// A text is found by its content, never by its address, so a changed text is never served an
-// old split. The elements are shared and never change: a holder keeps them alive after the
-// cache has let them go. A text is taken in on its second sight, so a list read once costs
-// only a hash.
+// Lists split once: a value keeps its elements under one splitter as its form, so a command
+// that reads the same list on every pass of a loop (the pattern list of `switch`, the values
+// of `foreach`, a long list indexed with `lindex`) splits it only when its text changes.
 
 #include <cstddef>
 #include <cstdint>
@@ -47,21 +44,5 @@ const ListElements& value_list(const Value& value, Splitter splitter, std::share
                                bool* quote_newline = nullptr);
 // The list form value_list left on `value`, or null.
 const ListForm* list_form(const Value& value, Splitter splitter);
-
-// The elements split_list gives for `text`. Never null: with the cache off, or for a text seen
-// once or too large to keep, the split is made for this caller alone.
-std::shared_ptr<const ListElements> cached_split_list(std::string_view text);
-
-// Switched off by KESTA_NO_CACHE in the environment; switching clears it.
-void set_list_cache(bool enabled);
-bool list_cache_enabled();
-void clear_list_cache();
-struct ListCacheStats {
-    std::size_t lists = 0;
-    std::size_t bytes = 0;
-    std::uint64_t hits = 0;
-    std::uint64_t misses = 0;
-};
-ListCacheStats list_cache_stats();
 
 } // namespace kesta

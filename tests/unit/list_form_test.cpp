@@ -1,0 +1,77 @@
+// List forms: a value's elements are those its splitter gives, kept with the value until its
+// text changes, and a holder keeps them after the value has moved on.
+#include "core/list_form.h"
+#include "core/lists.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace kesta;
+
+namespace {
+
+ListElements split(std::string_view text, Splitter splitter)
+{
+    ListElements out;
+    if (splitter == Splitter::Plain)
+        split_list(text, out);
+    else
+        split_list_ex(text, out, nullptr, false, true);
+    return out;
+}
+
+constexpr std::string_view kTexts[] = { "", "a b c", "{} x {}", "a {b c} \"d e\"", "one\r\ntwo", "\"q\"\nz",
+    "{unclosed a b", "x\\ y z", "a\tb  c" };
+
+TEST(ListForm, SameElementsAsTheSplitter)
+{
+    for (Splitter splitter : { Splitter::Plain, Splitter::Extended }) {
+        for (std::string_view text : kTexts) {
+            Value value(text);
+            std::shared_ptr<const ListElements> holder;
+            EXPECT_EQ(value_list(value, splitter, holder), split(text, splitter)) << text;
+            EXPECT_EQ(value_list(value, splitter, holder), split(text, splitter)) << text; // from the form
+        }
+    }
+}
+
+TEST(ListForm, KeptWithTheValueAndItsSharers)
+{
+    if (!forms_enabled())
+        GTEST_SKIP() << "forms are off";
+    Value value(std::string_view("a b c d e f g h i j k l m n o p q r s t u v w x y z 0 1 2 3 4 5 6 7 8 9"));
+    std::shared_ptr<const ListElements> first, second;
+    value_list(value, Splitter::Extended, first);
+    Value sharer = value;
+    value_list(sharer, Splitter::Extended, second);
+    EXPECT_EQ(first.get(), second.get());
+    EXPECT_NE(list_form(value, Splitter::Extended), nullptr);
+    EXPECT_EQ(list_form(value, Splitter::Plain), nullptr); // another splitter's form is not this one
+}
+
+TEST(ListForm, ChangedTextIsNeverServedAnOldSplit)
+{
+    Value value(std::string_view("a b"));
+    std::shared_ptr<const ListElements> before, after;
+    value_list(value, Splitter::Plain, before);
+    value.append(" c");
+    EXPECT_EQ(value_list(value, Splitter::Plain, after), (ListElements { "a", "b", "c" }));
+    EXPECT_EQ(*before, (ListElements { "a", "b" })); // the holder keeps what it was given
+    value.assign(std::string_view("x"));
+    EXPECT_EQ(value_list(value, Splitter::Plain, after), (ListElements { "x" }));
+}
+
+TEST(ListForm, AnotherSplitterReplacesTheFormNotTheHoldersElements)
+{
+    Value value(std::string_view("{} a"));
+    std::shared_ptr<const ListElements> plain, extended;
+    const ListElements& elements = value_list(value, Splitter::Plain, plain);
+    value_list(value, Splitter::Extended, extended);
+    EXPECT_EQ(elements, split("{} a", Splitter::Plain));
+    EXPECT_EQ(*extended, split("{} a", Splitter::Extended));
+}
+
+} // namespace
