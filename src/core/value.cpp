@@ -1,8 +1,57 @@
 #include "core/value.h"
 
 #include <cstdlib>
+#include <vector>
 
 namespace kesta {
+
+namespace {
+
+// Dropped records kept for reuse. Never destroyed: values may be released by destructors that
+// run after any other static's. Only one thread runs the interpreter at a time.
+class RepBlocks {
+public:
+    void* take()
+    {
+        if (m_free.empty())
+            return ::operator new(sizeof(ValueRep));
+        void* block = m_free.back();
+        m_free.pop_back();
+        return block;
+    }
+    void give(void* block)
+    {
+        if (m_free.size() < kMostKept)
+            m_free.push_back(block);
+        else
+            ::operator delete(block);
+    }
+
+private:
+    static constexpr size_t kMostKept = 4096;
+    std::vector<void*> m_free;
+};
+
+RepBlocks& rep_blocks()
+{
+    static RepBlocks& blocks = *new RepBlocks;
+    return blocks;
+}
+
+} // namespace
+
+void* ValueRep::operator new(size_t size)
+{
+    return size == sizeof(ValueRep) ? rep_blocks().take() : ::operator new(size);
+}
+
+void ValueRep::operator delete(void* block, size_t size)
+{
+    if (size == sizeof(ValueRep))
+        rep_blocks().give(block);
+    else
+        ::operator delete(block);
+}
 
 bool forms_enabled()
 {

@@ -34,6 +34,10 @@ struct ValueRep {
     std::uint32_t refs = 1;
     std::string text;
     std::unique_ptr<Form> form;
+    // Records come from a free list: a procedure's arguments and a loop's words make and drop
+    // them at every call.
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size);
 };
 
 // Whether values carry their forms (KESTA_NO_CACHE turns them off, read once).
