@@ -29,10 +29,14 @@ close $h
 puts "$lines $bytes"
 TCL
 if [[ -x /usr/bin/time ]]; then
+    peak() { awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}' "$dir/time.txt"; }
+    head -c 2000000 "$dir/big.txt" >"$dir/small.txt" # the baseline: same work on 2 MB
+    /usr/bin/time -v "$kesta" "$dir/count.tcl" "$dir/small.txt" >/dev/null 2>"$dir/time.txt"
+    base=$(peak)
     out=$(/usr/bin/time -v "$kesta" "$dir/count.tcl" "$dir/big.txt" 2>"$dir/time.txt")
-    rss=$(awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}' "$dir/time.txt")
+    rss=$(peak)
     [[ "$out" == "1500000 298500000" ]] || fail "big file count: $out"
-    ((rss < 65536)) || fail "big file read peak RSS ${rss} kB"
+    ((rss < base + 16384)) || fail "big file read peak RSS ${rss} kB against ${base} kB for 2 MB"
 else
     echo "skipped the memory check: /usr/bin/time is missing"
 fi
