@@ -28,6 +28,8 @@ while {1} {
 close $h
 puts "$lines $bytes"
 TCL
+# The sanitizers keep freed memory in quarantine; that is not memory the reader holds.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=0"
 if [[ -x /usr/bin/time ]]; then
     peak() { awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}' "$dir/time.txt"; }
     head -c 2000000 "$dir/big.txt" >"$dir/small.txt" # the baseline: same work on 2 MB
