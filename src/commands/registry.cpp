@@ -21,6 +21,7 @@ const CommandFamily* const kFamilies[] = {
     &kStringCommands,
     &kOutputCommands,
     &kConsoleCommands,
+    &kFileCommands,
 };
 
 } // namespace

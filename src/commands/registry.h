@@ -24,5 +24,6 @@ extern const CommandFamily kListCommands;
 extern const CommandFamily kStringCommands;
 extern const CommandFamily kOutputCommands;
 extern const CommandFamily kConsoleCommands;
+extern const CommandFamily kFileCommands;
 
 } // namespace kesta
