@@ -53,17 +53,7 @@ void ValueRep::operator delete(void* block, size_t size)
         ::operator delete(block);
 }
 
-bool forms_enabled()
-{
-    static const bool enabled = std::getenv("KESTA_NO_CACHE") == nullptr;
-    return enabled;
-}
-
-const std::string& Value::empty_text()
-{
-    static const std::string empty;
-    return empty;
-}
+const bool detail::forms_on = std::getenv("KESTA_NO_CACHE") == nullptr;
 
 void Value::assign_elsewhere(std::string_view text)
 {

@@ -40,8 +40,11 @@ struct ValueRep {
     static void operator delete(void* block, size_t size);
 };
 
-// Whether values carry their forms (KESTA_NO_CACHE turns them off, read once).
-bool forms_enabled();
+namespace detail {
+extern const bool forms_on;
+} // namespace detail
+// Whether values carry their forms (KESTA_NO_CACHE turns them off, read once at start-up).
+inline bool forms_enabled() { return detail::forms_on; }
 
 class Value {
 public:
@@ -95,7 +98,7 @@ public:
     Value& operator=(std::string&& text);
 
     // Reading
-    const std::string& text() const { return m_rep ? m_rep->text : empty_text(); }
+    const std::string& text() const { return m_rep ? m_rep->text : kEmptyText; }
     operator std::string_view() const { return text(); }
     operator const std::string&() const { return text(); }
     const char* c_str() const { return text().c_str(); }
@@ -174,7 +177,7 @@ public:
     // Takes `other`'s text: shares it when it is long or carries a form, and copies a short
     // plain text into this holder's own buffer, which costs less than sharing it would (the
     // next change of either holder would then need a fresh allocation).
-    void hold(const Value& other)
+    [[gnu::always_inline]] void hold(const Value& other)
     {
         if (other.size() >= kShareFrom || other.form())
             *this = other;
@@ -212,7 +215,7 @@ public:
     }
 
 private:
-    static const std::string& empty_text();
+    static inline const std::string kEmptyText {};
     void assign_elsewhere(std::string_view text);
     void clear_elsewhere();
     void release()
