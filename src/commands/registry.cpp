@@ -21,6 +21,8 @@ const CommandFamily* const kFamilies[] = {
     &kStringCommands,
     &kOutputCommands,
     &kConsoleCommands,
+    &kDictCommands,
+    &kStackCommands,
 };
 
 } // namespace
