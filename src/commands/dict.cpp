@@ -610,10 +610,17 @@ int dict_for(const DictCall& c)
             return set;
         }
         code = eval_word(c.interp, c.argv[4]);
-        if (code == Break || code == Return || code == Exit || code == Stop)
-            break;
+        if (code == Ok || code == Continue)
+            continue;
+        // break ends this loop alone; an error or any other code ends it and is passed on.
+        if (code == Break)
+            code = Ok;
+        break;
     }
-    c.interp->result.clear();
+    if (code == Ok || code == Continue) {
+        c.interp->result.clear();
+        return Ok;
+    }
     return code;
 }
 
