@@ -23,11 +23,19 @@ constexpr int kSetBuckets = 50; // a dictionary filled by set, and the temporary
 constexpr size_t kIndexFrom = 16; // pairs below this are searched by a scan
 
 // An element as dictionaries write it: empty as {}, braces round a space or a tab, else as is.
+bool has_blank(std::string_view text)
+{
+    for (char c : text)
+        if (c == ' ' || c == '\t')
+            return true;
+    return false;
+}
+
 void append_quoted(std::string& out, std::string_view element)
 {
     if (element.empty())
         out += "{}";
-    else if (element.find_first_of(" \t") != std::string_view::npos) {
+    else if (has_blank(element)) {
         out += '{';
         out.append(element);
         out += '}';
@@ -57,27 +65,44 @@ struct DictForm : Form {
     }
     std::shared_ptr<const ListElements> elements;
     std::unordered_map<std::string_view, size_t> first; // key -> index of its first pair
+    bool indexed = false; // short ones are scanned
 };
+
+void index_keys(DictForm& form)
+{
+    const ListElements& elements = *form.elements;
+    form.first.reserve(elements.size() / 2);
+    for (size_t i = 0; i < elements.size(); i += 2)
+        form.first.emplace(elements[i], i);
+    form.indexed = true;
+}
+
+// Whether the list splitter reads `element`, written with the dictionary quoting, back as it is.
+bool splits_back(std::string_view element)
+{
+    return element.find_first_of(std::string_view("{}\\\"\r\n\0", 7)) == std::string_view::npos;
+}
 
 // A value read as a dictionary: its elements, and where a key first stands.
 class DictView {
 public:
-    explicit DictView(const Value& value)
+    explicit DictView(const Value& value, bool kept = true)
     {
-        if (const DictForm* form = value.form_as<DictForm>()) {
+        if (DictForm* form = value.form_as<DictForm>()) {
+            if (!form->indexed && form->elements->size() >= 2 * kIndexFrom && kept)
+                index_keys(*form);
             m_elements = form->elements;
-            m_index = &form->first;
+            m_index = form->indexed ? &form->first : nullptr;
             return;
         }
         auto split = std::make_shared<ListElements>();
         split_list(value, *split);
         m_elements = split;
-        if (split->size() >= 2 * kIndexFrom && split->size() % 2 == 0 && forms_enabled()) {
+        // A value met once on the way down a key path is scanned, not indexed.
+        if (kept && split->size() >= 2 * kIndexFrom && split->size() % 2 == 0 && forms_enabled()) {
             auto form = std::make_unique<DictForm>();
             form->elements = split;
-            form->first.reserve(split->size() / 2);
-            for (size_t i = 0; i < split->size(); i += 2)
-                form->first.emplace((*split)[i], i);
+            index_keys(*form);
             m_index = &form->first;
             value.set_form(std::move(form));
         }
@@ -106,8 +131,39 @@ private:
 const Value* dictionary_text(Interp*, Var* var)
 {
     if (!var->text_form_current) {
-        var->text_form = Value(var->table ? table_text(*var->table) : std::string());
         var->text_form_current = true;
+        if (!var->table || var->table->size() == 0) {
+            var->text_form.reset();
+            return &var->text_form;
+        }
+        // The pairs are known: when the splitter reads every one back as it is, they are the
+        // text's elements, and the text need not be split again.
+        std::string text;
+        auto elements = std::make_shared<ListElements>();
+        bool simple = forms_enabled();
+        if (simple)
+            elements->reserve(static_cast<size_t>(var->table->size()) * 2);
+        var->table->walk([&](const hash_node& node) {
+            if (!text.empty())
+                text += ' ';
+            append_quoted(text, node.key);
+            text += ' ';
+            append_quoted(text, node.value);
+            if (simple && splits_back(node.key) && splits_back(node.value)) {
+                elements->push_back(node.key);
+                elements->push_back(node.value);
+            } else {
+                simple = false;
+            }
+        });
+        var->text_form = Value(std::move(text));
+        {
+            if (simple) {
+                auto form = std::make_unique<DictForm>();
+                form->elements = std::move(elements);
+                var->text_form.set_form(std::move(form));
+            }
+        }
     }
     return &var->text_form;
 }
@@ -300,7 +356,7 @@ int dict_get(const DictCall& c)
     }
     std::string found;
     for (int i = 3; i < c.argc; ++i) {
-        DictView view(value);
+        DictView view(value, i == 3);
         if (view.size() % 2 != 0 && view.size() != 1) {
             c.interp->result.clear();
             return c.fail("%s %s: Missing value to go with key\n");

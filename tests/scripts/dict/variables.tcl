@@ -40,3 +40,7 @@ t var-5.5 {proc grow {name} {upvar $name x; dict set x new 1}; set g [dict creat
 t var-6.1 {set d2 [dict create a 1]; incr d2}
 t var-6.2 {dict with d2 {set a}}
 t var-6.3 {dict info nosuch}
+# A value the dictionary quoting cannot write back whole reads as the list splitter reads it.
+t var-7.1 {dict set br k [format %cx 123]; dict set br j {a b}; list [dict get $br j] [dict size br]}
+t var-7.2 {list [dict keys $br] [dict get $br j]}
+t var-7.3 {for {set i 0} {< $i 40} {incr i} {dict set big k$i $i}; list [dict get $big k39] [dict get $big k0] [llength $big]}
