@@ -861,7 +861,7 @@ constexpr Subcommand kSubcommands[] = {
     { "lappend", dict_lappend, 4, -1 },
     { "append", dict_append, 4, -1 },
     { "for", dict_for, 5, 5 },
-    { "map", dict_map, 5, 5 },
+    { "map", dict_map, 5, -1 },
     { "with", dict_with, 4, -1 },
     { "clear", dict_clear, 3, -1 },
     { "walk", dict_walk, 3, -1 },
@@ -877,7 +877,8 @@ int kestaCommandDict(Interp* interp, int argc, char** argv, void*)
     for (const Subcommand& sub : kSubcommands) {
         if (!equal_nocase(name, sub.name))
             continue;
-        if (argc < sub.min_words || (sub.max_words >= 0 && argc > sub.max_words))
+        bool lone_key = sub.run == dict_create && argc == 3; // a key alone is a miscount
+        if (argc < sub.min_words || (sub.max_words >= 0 && argc > sub.max_words) || lone_key)
             return wrong_args(interp, argc, argv);
         return sub.run(call);
     }

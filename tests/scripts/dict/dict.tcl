@@ -9,6 +9,7 @@ t dict-1.1 {dict create a 1 b 2}
 t dict-1.2 {dict create k {two words} e {} t "x\ty"}
 t dict-1.3 {dict create}
 t dict-1.4 {dict create a 1 b}
+t dict-1.5 {dict create a}
 t dict-2.1 {dict get {a 1 b {c 2 d 3}} b d}
 t dict-2.2 {dict get {a 1 a 2} a}
 t dict-2.3 {dict get {a 1 b 2}}
