@@ -80,7 +80,10 @@ void index_keys(DictForm& form)
 // Whether the list splitter reads `element`, written with the dictionary quoting, back as it is.
 bool splits_back(std::string_view element)
 {
-    return element.find_first_of(std::string_view("{}\\\"\r\n\0", 7)) == std::string_view::npos;
+    for (char c : element)
+        if (c == '{' || c == '}' || c == '\\' || c == '"' || c == '\r' || c == '\n' || c == '\0')
+            return false;
+    return true;
 }
 
 // A value read as a dictionary: its elements, and where a key first stands.
