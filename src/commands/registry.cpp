@@ -22,6 +22,8 @@ const CommandFamily* const kFamilies[] = {
     &kOutputCommands,
     &kConsoleCommands,
     &kFileCommands,
+    &kDictCommands,
+    &kStackCommands,
 };
 
 } // namespace

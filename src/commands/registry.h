@@ -25,5 +25,9 @@ extern const CommandFamily kStringCommands;
 extern const CommandFamily kOutputCommands;
 extern const CommandFamily kConsoleCommands;
 extern const CommandFamily kFileCommands;
+extern const CommandFamily kDictCommands;
+extern const CommandFamily kStackCommands;
+// Fills the dictionary variable `name` from the pairs of `value` (set after a dict result).
+int fill_dictionary(Interp* interp, const char* command, std::string_view name, const Value& value);
 
 } // namespace kesta

@@ -47,6 +47,13 @@ int kestaCommandSet(Interp* interp, int argc, char** argv, void*)
     if (argc == 2)
         return get_set_var(interp, name, nullptr, true);
     Value value = word_value(interp, argc, argv, 2);
+    if (interp->one_command_mode == VarDictionary) {
+        // Only the dict result that set the mode fills a dictionary, not whatever set comes next.
+        interp->one_command_mode = 0;
+        Value marked = std::move(interp->one_command_value);
+        if (marked == value && name.find('(') == std::string_view::npos)
+            return fill_dictionary(interp, argv[0], name, value);
+    }
     return get_set_var(interp, name, &value, true);
 }
 

@@ -86,6 +86,10 @@ struct Var {
     std::uint8_t changed = 0;
     std::string subscript; // for a link to one array element
     bool has_subscript = false;
+    // A typed variable's text as a plain read gives it, kept by its family while it is current
+    // (a dictionary's pairs written out once, then shared by every read until the next change).
+    Value text_form;
+    bool text_form_current = false;
 };
 
 // What a typed variable does that a plain one does not: the family that owns a type (dictionaries,
@@ -98,6 +102,8 @@ struct VarTypeHooks {
     int (*write)(Interp* interp, Var* var, std::string_view value) = nullptr;
     // The text a listing shows for the variable; null: its value.
     std::string (*describe)(Interp* interp, Var* var) = nullptr;
+    // The read's text as a value to share (kept with the variable); null: only `read` makes it.
+    const Value* (*shared)(Interp* interp, Var* var) = nullptr;
 };
 inline constexpr int kVarTypeCount = VarList + 1;
 void set_var_type_hooks(int type, const VarTypeHooks& hooks);
@@ -237,6 +243,7 @@ struct Interp {
     std::unique_ptr<CallFrame> static_frame; // procedure-lifetime variables made by `static`
     int last_substitution_code = 0;
     int one_command_mode = 0;
+    Value one_command_value; // the result that set one_command_mode: only it fills a dictionary
     int expression_error = 0; // the status the expression entry left: 0 ok, else failed
     // The words of the running command and the values behind them (see word_value).
     struct CommandWords {
@@ -447,8 +454,10 @@ inline bool plain_value(Interp* interp, Var* var, std::string_view& text)
 inline const Value* plain_value_ref(Interp* interp, Var* var)
 {
     Var* target = var->parent ? resolve_link(var) : var;
-    if (!reads_own_value(target->type))
-        return nullptr;
+    if (!reads_own_value(target->type)) {
+        auto shared = var_type_hooks(target->type).shared;
+        return shared ? shared(interp, target) : nullptr;
+    }
     if (!var->parent)
         return &var->value;
     if (var->has_subscript || target->has_subscript

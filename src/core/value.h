@@ -18,6 +18,7 @@ enum class FormKind : std::uint8_t {
     List, // elements under one of the splitters (see ListForm)
     Script, // a script's compiled steps
     Name, // a variable name's last lookup
+    Dict, // a dictionary's first index of each key (see src/commands/dict.cpp)
 };
 
 // An internal form kept beside a value's text.

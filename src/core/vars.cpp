@@ -590,6 +590,8 @@ int get_set_var(Interp* interp, std::string_view name, const Value* value, bool 
         Var* target = resolve_link(var);
         if (target->type == VarAuto && !target->is_pointer)
             set_result_var(interp, var);
+        else if (!reads_own_value(target->type) && var_types().hooks[target->type].shared)
+            set_result(interp, *var_types().hooks[target->type].shared(interp, target));
         else
             interp->result = typed_text(interp, target);
         return Ok;
@@ -604,10 +606,13 @@ int get_set_var(Interp* interp, std::string_view name, const Value* value, bool 
         return Ok;
     }
     Var* target = resolve_link(var);
-    if (var->type == VarDictionary) {
-        var->table.reset();
-        var->type = VarAuto;
-        var->value.clear();
+    if (var->type != VarAuto && !var->is_constant && !var->is_pointer) {
+        if (auto write = var_types().hooks[var->type].write) {
+            int code = write(interp, var, *value);
+            if (code == Ok)
+                set_result(interp, *value);
+            return code;
+        }
     }
     if (var->type != VarAuto || var->is_constant || var->is_pointer || target->is_constant) {
         if (report) {

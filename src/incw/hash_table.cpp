@@ -91,6 +91,7 @@ void hash_table::destroy()
         }
         delete[] m_table;
     }
+    m_index.reset();
     m_table = nullptr;
     m_size = 0;
     m_used_buckets = 0;
@@ -192,9 +193,16 @@ bool hash_table::store(std::string_view key, std::string_view value, bool value_
     if (allow_resize)
         resize(resize_advice(), 0);
 
+    if (m_index) {
+        if (auto it = m_index->find(key); it != m_index->end()) {
+            it->second->value.assign(value); // a null value replacing a value becomes empty
+            it->second->value_null = false;
+            return true;
+        }
+    }
     std::uint32_t fold = hash_fold(key);
     hash_node*& root = m_table[fold % static_cast<std::uint32_t>(m_size)];
-    for (hash_node* node = root; node; node = node->next) {
+    for (hash_node* node = m_index ? nullptr : root; node; node = node->next) {
         if (node->key == key) {
             node->value.assign(value); // a null value replacing a value becomes empty
             node->value_null = false;
@@ -228,13 +236,41 @@ bool hash_table::store(std::string_view key, std::string_view value, bool value_
     }
     ++m_total_nodes;
     ++m_node_count;
+    if (m_index) {
+        try {
+            m_index->emplace(node->key, node);
+        } catch (const std::bad_alloc&) {
+            m_index.reset(); // lookups walk the chains again
+        }
+    } else {
+        index_if_long();
+    }
     return true;
+}
+
+void hash_table::index_if_long()
+{
+    constexpr int kIndexFrom = 256; // entries; below this, or with short chains, walking is cheaper
+    if (m_node_count < kIndexFrom || m_node_count < 8 * m_size)
+        return;
+    try {
+        auto index = std::make_unique<KeyIndex>();
+        index->reserve(static_cast<size_t>(m_node_count) * 2);
+        walk([&](hash_node& node) { index->emplace(node.key, &node); });
+        m_index = std::move(index);
+    } catch (const std::bad_alloc&) {
+        m_index.reset();
+    }
 }
 
 hash_node* hash_table::find_node(std::string_view key) const
 {
     if (!m_table || m_size < 1)
         return nullptr;
+    if (m_index) {
+        auto it = m_index->find(key);
+        return it == m_index->end() ? nullptr : it->second;
+    }
     // Keys hash case-sensitively, so matching inside a chain is exact too: a case-blind
     // match there would depend on which keys happen to share a bucket.
     for (hash_node* node = m_table[hash_key(key, m_size)]; node; node = node->next)
@@ -261,6 +297,8 @@ bool hash_table::remove(std::string_view key)
     for (hash_node* node = root; node; previous = node, node = node->next) {
         if (node->key != key)
             continue;
+        if (m_index)
+            m_index->erase(node->key);
         if (!previous) {
             *slot = node->next;
             if (node->next) {
@@ -282,6 +320,7 @@ bool hash_table::remove(std::string_view key)
 
 bool hash_table::clear()
 {
+    m_index.reset();
     if (m_table) {
         for (int i = 0; i < m_size; ++i) {
             hash_node* node = m_table[i];

@@ -4,6 +4,8 @@
 // what array and dictionary listings show, so it is part of the contract.
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +81,10 @@ public:
     }
 
 private:
+    using KeyIndex = std::unordered_map<std::string_view, hash_node*>;
+    // Keys to nodes, made once the chains grow long (a table that never resizes, such as a
+    // dictionary's): lookups stop walking chains while the walk order stays the buckets'.
+    void index_if_long();
     bool store(std::string_view key, std::string_view value, bool value_null, bool allow_resize);
 
     hash_node** m_table = nullptr;
@@ -92,6 +98,7 @@ private:
     double m_max_mean_chain = 2.5;
     bool m_ignore_case = true;
     bool m_is_binary = false;
+    std::unique_ptr<KeyIndex> m_index;
 };
 
 } // namespace kesta

@@ -14,15 +14,8 @@ Stack::Stack(int capacity, bool owns_strings)
 {
     if (capacity < 1)
         return;
-    try {
-        if (owns_strings)
-            m_strings.resize(static_cast<size_t>(capacity));
-        else
-            m_pointers.resize(static_cast<size_t>(capacity));
-        m_capacity = capacity;
-    } catch (const std::bad_alloc&) {
-        m_capacity = 0;
-    }
+    // Slots are made as items arrive, so a large capacity costs nothing until it is used.
+    m_capacity = capacity;
 }
 
 void Stack::warn_overflow(std::string_view text) const
@@ -42,7 +35,10 @@ int Stack::pushstr(std::string_view text)
         return -1;
     }
     try {
-        m_strings[static_cast<size_t>(m_count)].assign(text);
+        if (static_cast<size_t>(m_count) == m_strings.size())
+            m_strings.emplace_back(text);
+        else
+            m_strings[static_cast<size_t>(m_count)].assign(text);
     } catch (const std::bad_alloc&) {
         return m_count - 1; // nothing pushed
     }
@@ -57,7 +53,14 @@ int Stack::push(void* pointer)
         warn_overflow("pointer");
         return -1;
     }
-    m_pointers[static_cast<size_t>(m_count)] = pointer;
+    try {
+        if (static_cast<size_t>(m_count) == m_pointers.size())
+            m_pointers.push_back(pointer);
+        else
+            m_pointers[static_cast<size_t>(m_count)] = pointer;
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
     return m_count++;
 }
 

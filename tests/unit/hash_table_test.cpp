@@ -215,6 +215,33 @@ TEST(HashTable, SmallTablesNeverGrow)
     EXPECT_EQ(table.resize_advice(), 0);
 }
 
+// Long chains get a key index: lookups, replacements and removals agree with a table that
+// walks its chains, and the walk order stays the buckets'.
+TEST(HashTable, LongChainsKeepTheirWalkOrder)
+{
+    hash_table indexed(50), reference(50);
+    for (int i = 0; i < 200; ++i)
+        reference.set("k" + std::to_string(i), std::to_string(i)); // below the index's threshold
+    for (int i = 0; i < 2000; ++i)
+        indexed.set("k" + std::to_string(i), std::to_string(i));
+    for (int i = 200; i < 2000; ++i)
+        ASSERT_TRUE(indexed.remove("k" + std::to_string(i)));
+    EXPECT_EQ(indexed.keys(), reference.keys());
+    EXPECT_FALSE(indexed.remove("k1999"));
+    for (int i = 0; i < 2000; ++i)
+        indexed.set("k" + std::to_string(i), "again");
+    const std::string* value = nullptr;
+    EXPECT_TRUE(indexed.get("k7", &value));
+    EXPECT_EQ(*value, "again");
+    EXPECT_FALSE(indexed.get("k2000"));
+    EXPECT_EQ(indexed.size(), 2000);
+    indexed.clear();
+    EXPECT_FALSE(indexed.get("k7"));
+    indexed.set("k7", "x");
+    EXPECT_TRUE(indexed.get("k7", &value));
+    EXPECT_EQ(*value, "x");
+}
+
 TEST(HashTable, GrowsByOneHundredWhenChainsLengthen)
 {
     hash_table table(200);

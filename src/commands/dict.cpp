@@ -1,0 +1,941 @@
+// Dictionaries: key/value lists as plain values, and dictionary variables that keep their pairs
+// in a hash_table. A dictionary variable reads as its pairs in the table's walk order.
+
+#include "commands/registry.h"
+#include "core/list_form.h"
+#include "core/lists.h"
+#include "core/numbers.h"
+#include "incw/console.h"
+#include "incw/hash_table.h"
+#include "incw/strings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <unordered_map>
+
+namespace kesta {
+
+namespace {
+
+constexpr int kVariableBuckets = 100; // a dictionary made by dict
+constexpr int kSetBuckets = 50; // a dictionary filled by set, and the temporary tables
+constexpr size_t kIndexFrom = 16; // pairs below this are searched by a scan
+
+// An element as dictionaries write it: empty as {}, braces round a space or a tab, else as is.
+bool has_blank(std::string_view text)
+{
+    for (char c : text)
+        if (c == ' ' || c == '\t')
+            return true;
+    return false;
+}
+
+void append_quoted(std::string& out, std::string_view element)
+{
+    if (element.empty())
+        out += "{}";
+    else if (has_blank(element)) {
+        out += '{';
+        out.append(element);
+        out += '}';
+    } else
+        out.append(element);
+}
+
+std::string table_text(const hash_table& table)
+{
+    std::string out;
+    table.walk([&](const hash_node& node) {
+        if (!out.empty())
+            out += ' ';
+        append_quoted(out, node.key);
+        out += ' ';
+        append_quoted(out, node.value);
+    });
+    return out;
+}
+
+// The elements of a value with, for a long one, the first position of every key.
+struct DictForm : Form {
+    static constexpr FormKind kKind = FormKind::Dict;
+    DictForm()
+        : Form(kKind)
+    {
+    }
+    std::shared_ptr<const ListElements> elements;
+    std::unordered_map<std::string_view, size_t> first; // key -> index of its first pair
+    bool indexed = false; // short ones are scanned
+};
+
+void index_keys(DictForm& form)
+{
+    const ListElements& elements = *form.elements;
+    form.first.reserve(elements.size() / 2);
+    for (size_t i = 0; i < elements.size(); i += 2)
+        form.first.emplace(elements[i], i);
+    form.indexed = true;
+}
+
+// Whether the list splitter reads `element`, written with the dictionary quoting, back as it is.
+bool splits_back(std::string_view element)
+{
+    for (char c : element)
+        if (c == '{' || c == '}' || c == '\\' || c == '"' || c == '\r' || c == '\n' || c == '\0')
+            return false;
+    return true;
+}
+
+// A value read as a dictionary: its elements, and where a key first stands.
+class DictView {
+public:
+    explicit DictView(const Value& value, bool kept = true)
+    {
+        if (DictForm* form = value.form_as<DictForm>()) {
+            if (!form->indexed && form->elements->size() >= 2 * kIndexFrom && kept)
+                index_keys(*form);
+            m_elements = form->elements;
+            m_index = form->indexed ? &form->first : nullptr;
+            return;
+        }
+        auto split = std::make_shared<ListElements>();
+        split_list(value, *split);
+        m_elements = split;
+        // A value met once on the way down a key path is scanned, not indexed.
+        if (kept && split->size() >= 2 * kIndexFrom && split->size() % 2 == 0 && forms_enabled()) {
+            auto form = std::make_unique<DictForm>();
+            form->elements = split;
+            index_keys(*form);
+            m_index = &form->first;
+            value.set_form(std::move(form));
+        }
+    }
+    const ListElements& elements() const { return *m_elements; }
+    size_t size() const { return m_elements->size(); }
+    // The index of the first pair whose key is `key`, or npos.
+    size_t find(std::string_view key) const
+    {
+        if (m_index) {
+            auto it = m_index->find(key);
+            return it == m_index->end() ? std::string_view::npos : it->second;
+        }
+        for (size_t i = 0; i + 1 < m_elements->size(); i += 2)
+            if ((*m_elements)[i] == key)
+                return i;
+        return std::string_view::npos;
+    }
+
+private:
+    std::shared_ptr<const ListElements> m_elements;
+    const std::unordered_map<std::string_view, size_t>* m_index = nullptr;
+};
+
+// The hooks: a dictionary variable reads as its pairs, written out once per change.
+const Value* dictionary_text(Interp*, Var* var)
+{
+    if (!var->text_form_current) {
+        var->text_form_current = true;
+        if (!var->table || var->table->size() == 0) {
+            var->text_form.reset();
+            return &var->text_form;
+        }
+        // The pairs are known: when the splitter reads every one back as it is, they are the
+        // text's elements, and the text need not be split again.
+        std::string text;
+        auto elements = std::make_shared<ListElements>();
+        bool simple = forms_enabled();
+        if (simple)
+            elements->reserve(static_cast<size_t>(var->table->size()) * 2);
+        var->table->walk([&](const hash_node& node) {
+            if (!text.empty())
+                text += ' ';
+            append_quoted(text, node.key);
+            text += ' ';
+            append_quoted(text, node.value);
+            if (simple && splits_back(node.key) && splits_back(node.value)) {
+                elements->push_back(node.key);
+                elements->push_back(node.value);
+            } else {
+                simple = false;
+            }
+        });
+        var->text_form = Value(std::move(text));
+        {
+            if (simple) {
+                auto form = std::make_unique<DictForm>();
+                form->elements = std::move(elements);
+                var->text_form.set_form(std::move(form));
+            }
+        }
+    }
+    return &var->text_form;
+}
+
+int read_dictionary(Interp* interp, Var* var, std::string& out)
+{
+    out = dictionary_text(interp, var)->text();
+    return Ok;
+}
+
+// A plain assignment turns a dictionary back into a plain variable.
+int write_dictionary(Interp*, Var* var, std::string_view value)
+{
+    var->table.reset();
+    var->text_form.reset();
+    var->text_form_current = false;
+    var->type = VarAuto;
+    var->value.assign(value);
+    var->size = static_cast<int>(var->value.size());
+    var->changed = 1;
+    return Ok;
+}
+
+std::string describe_dictionary(Interp*, Var*) { return "<dict>"; }
+
+void changed(Var* var)
+{
+    var->text_form_current = false;
+    var->text_form.reset();
+    var->changed = 1;
+}
+
+void mark_result(Interp* interp)
+{
+    interp->one_command_mode = VarDictionary;
+    interp->one_command_value = interp->result;
+}
+
+Var* dictionary_var(Interp* interp, std::string_view name)
+{
+    Var* var = kestaGetVar(interp, name);
+    return var ? resolve_link(var) : nullptr;
+}
+
+// A new dictionary variable with an empty table; null when it cannot be made.
+Var* create_dictionary(Interp* interp, std::string_view name, int buckets)
+{
+    if (set_var(interp, name, "<dict>") != 0)
+        return nullptr;
+    Var* var = kestaGetVar(interp, name);
+    if (!var)
+        return nullptr;
+    var->type = VarDictionary;
+    var->table = std::make_shared<hash_table>(buckets);
+    changed(var);
+    return var;
+}
+
+// The words of a dict call: the command and subcommand names start every message.
+struct DictCall {
+    Interp* interp;
+    int argc;
+    char** argv;
+    const char* command() const { return argv[0]; }
+    const char* sub() const { return argv[1]; }
+    std::string_view word(int i) const { return word_text(interp, argv, i); }
+    Value value(int i) const { return word_value(interp, argc, argv, i); }
+    template <typename... Args>
+    int fail(const char* format, Args... args) const
+    {
+        return report_error(interp, format, argv[0], argv[1], args...);
+    }
+};
+
+// Loads the pairs of `elements` into `table`; false for an odd count.
+bool load_pairs(hash_table& table, const ListElements& elements)
+{
+    if (elements.size() % 2 != 0)
+        return false;
+    for (size_t i = 0; i < elements.size(); i += 2)
+        table.set(elements[i], elements[i + 1]);
+    return true;
+}
+
+int dict_create(const DictCall& c)
+{
+    if ((c.argc - 2) % 2 != 0)
+        return c.fail("%s %s: Mismatched key/value pair\n");
+    std::string out;
+    for (int i = 2; i < c.argc; ++i) {
+        if (i > 2)
+            out += ' ';
+        append_quoted(out, c.word(i));
+    }
+    set_result(c.interp, out);
+    if (c.argc > 2)
+        mark_result(c.interp);
+    return Ok;
+}
+
+int dict_set(const DictCall& c)
+{
+    std::string_view name = c.word(2);
+    std::string n(name);
+    Var* var = dictionary_var(c.interp, name);
+    if (var && var->type != VarDictionary)
+        return c.fail("%s %s: Variable '%s' is not a dictionary\n", n.c_str());
+    if (!var && !(var = create_dictionary(c.interp, name, kVariableBuckets)))
+        return c.fail("%s %s: Can't create dictionary var '%s'\n", n.c_str());
+    if (!var->table)
+        return report_error(c.interp, "%s set:Unexpected error setting '%s'\n", c.command(), n.c_str());
+    std::string_view key = c.word(3);
+    const std::string* stored = nullptr;
+    if (c.argc == 5) {
+        var->table->set(key, c.word(4));
+    } else if (!var->table->get(key, &stored) || !stored) {
+        // key1 k2 k3 v stores "k2 {k3 v}" under key1
+        std::string nested;
+        int opened = 0;
+        for (int i = 4; i < c.argc; ++i) {
+            if (i > 4) {
+                nested += ' ';
+                if (i < c.argc - 1) {
+                    nested += '{';
+                    ++opened;
+                }
+            }
+            nested.append(c.word(i));
+        }
+        nested.append(static_cast<size_t>(opened), '}');
+        var->table->set(key, nested);
+    } else {
+        // A path under a key that holds a value: the value at the path is replaced in place,
+        // with the levels that are missing made.
+        std::vector<std::string_view> path;
+        for (int i = 4; i < c.argc - 1; ++i)
+            path.push_back(c.word(i));
+        std::string replaced;
+        auto update = [&](auto&& self, std::string_view text, size_t depth) -> std::string {
+            std::vector<std::string> elements;
+            split_list(text, elements);
+            if (elements.size() % 2 != 0)
+                elements.clear();
+            std::vector<std::pair<std::string, std::string>> pairs;
+            for (size_t i = 0; i < elements.size(); i += 2)
+                pairs.emplace_back(elements[i], elements[i + 1]);
+            std::string_view k = path[depth];
+            auto it = std::find_if(pairs.begin(), pairs.end(), [&](const auto& p) { return p.first == k; });
+            std::string inner = depth + 1 == path.size()
+                ? std::string(c.word(c.argc - 1))
+                : self(self, it == pairs.end() ? std::string_view() : std::string_view(it->second), depth + 1);
+            if (it == pairs.end())
+                pairs.emplace_back(std::string(k), inner);
+            else
+                it->second = inner;
+            std::string out;
+            for (const auto& p : pairs) {
+                if (!out.empty())
+                    out += ' ';
+                out += list_join({ p.first, p.second });
+            }
+            return out;
+        };
+        var->table->set(key, update(update, *stored, 0));
+    }
+    changed(var);
+    var->table->get(key, &stored);
+    std::string out(key);
+    out += ' ';
+    append_quoted(out, stored ? std::string_view(*stored) : std::string_view());
+    set_result(c.interp, out);
+    return Ok;
+}
+
+int key_not_found(const DictCall& c, std::string_view key)
+{
+    std::string word(c.word(2));
+    if (kestaGetVar(c.interp, word))
+        return c.fail("%s %s: Received varname '%s', expected dict list rvalue\n", word.c_str());
+    std::string k(key);
+    return c.fail("%s %s: Key '%s' not known in dictionary\n", k.c_str());
+}
+
+int dict_get(const DictCall& c)
+{
+    Value value = c.value(2);
+    if (c.argc == 3) {
+        set_result(c.interp, value);
+        return Ok;
+    }
+    std::string found;
+    for (int i = 3; i < c.argc; ++i) {
+        DictView view(value, i == 3);
+        if (view.size() % 2 != 0 && view.size() != 1) {
+            c.interp->result.clear();
+            return c.fail("%s %s: Missing value to go with key\n");
+        }
+        size_t at = view.size() == 1 ? std::string_view::npos : view.find(c.word(i));
+        if (at == std::string_view::npos) {
+            int code = key_not_found(c, c.word(i));
+            c.interp->result.clear();
+            return code;
+        }
+        if (i + 1 == c.argc) {
+            set_result(c.interp, view.elements()[at + 1]);
+            return Ok;
+        }
+        value = Value(view.elements()[at + 1]);
+        if (list_length(value) == 1) {
+            int code = key_not_found(c, c.word(i + 1));
+            c.interp->result.clear();
+            return code;
+        }
+    }
+    return Ok;
+}
+
+int dict_item(const DictCall& c)
+{
+    bool nocase = false, glob = false;
+    std::string_view fallback;
+    for (int i = 4; i < c.argc; ++i) {
+        std::string_view word = c.word(i);
+        if (word == "-nocase")
+            nocase = true;
+        else if (word == "-glob")
+            glob = true;
+        else
+            fallback = word;
+    }
+    std::string_view key = c.word(3);
+    Value value = c.value(2);
+    DictView view(value);
+    const ListElements& elements = view.elements();
+    auto matches = [&](std::string_view candidate) {
+        if (glob)
+            return wildcard_match(candidate, key, nocase);
+        return nocase ? equal_nocase(candidate, key) : candidate == key;
+    };
+    size_t at = std::string_view::npos;
+    if (!glob && !nocase)
+        at = view.find(key);
+    else
+        for (size_t i = 0; i < elements.size(); i += 2)
+            if (matches(elements[i])) {
+                at = i;
+                break;
+            }
+    if (at == std::string_view::npos && !glob && !nocase && elements.size() % 2 != 0 && elements.back() == key)
+        at = elements.size() - 1; // a list that ends on the key gives its empty value
+    if (at == std::string_view::npos)
+        set_result(c.interp, fallback);
+    else
+        set_result(c.interp, at + 1 < elements.size() ? std::string_view(elements[at + 1]) : std::string_view());
+    return Ok;
+}
+
+int dict_exists(const DictCall& c)
+{
+    Var* var = dictionary_var(c.interp, c.word(2));
+    bool found = var && var->type == VarDictionary && var->table;
+    if (found && c.argc > 3) {
+        found = false;
+        for (int i = 3; i < c.argc && !found; ++i)
+            found = var->table->get(c.word(i));
+    }
+    set_result_bool(c.interp, found);
+    return Ok;
+}
+
+int dict_size(const DictCall& c)
+{
+    std::string_view word = c.word(2);
+    if (Var* var = dictionary_var(c.interp, word)) {
+        if (var->type != VarDictionary)
+            return c.fail("%s %s: Not a dictionary\n");
+        set_result_int(c.interp, var->table ? var->table->size() : 0);
+        return Ok;
+    }
+    int count = list_length(word);
+    if (count % 2 != 0) {
+        std::string w(word);
+        return c.fail("%s %s: Mismatched key/value pair in '%s'\n", w.c_str());
+    }
+    set_result_int(c.interp, count / 2);
+    return Ok;
+}
+
+int dict_keys_values(const DictCall& c, bool keys)
+{
+    Value value = c.value(2);
+    DictView view(value);
+    const ListElements& elements = view.elements();
+    if (elements.size() % 2 != 0)
+        return c.fail("%s %s: Mismatched key/value pairs (%li)\n", static_cast<long>(elements.size()));
+    std::string_view pattern = c.argc > 3 ? c.word(3) : std::string_view();
+    std::string out;
+    for (size_t i = 0; i < elements.size(); i += 2) {
+        if (c.argc > 3 && !wildcard_match(elements[i], pattern, true))
+            continue;
+        if (!out.empty())
+            out += ' ';
+        append_quoted(out, elements[keys ? i : i + 1]);
+    }
+    set_result(c.interp, out);
+    return Ok;
+}
+
+int dict_unset(const DictCall& c)
+{
+    std::string n(c.word(2));
+    Var* var = dictionary_var(c.interp, n);
+    if (!var || var->type != VarDictionary)
+        return c.fail("%s %s: Variable '%s' is not a dictionary\n", n.c_str());
+    if (!var->table)
+        return Ok;
+    for (int i = 3; i < c.argc; ++i)
+        var->table->remove(c.word(i));
+    changed(var);
+    set_result(c.interp, *dictionary_text(c.interp, var));
+    mark_result(c.interp);
+    return Ok;
+}
+
+int dict_remove(const DictCall& c)
+{
+    Value value = c.value(2);
+    if (c.argc == 3) {
+        set_result(c.interp, value);
+        return Ok;
+    }
+    DictView view(value);
+    hash_table table(kSetBuckets);
+    if (!load_pairs(table, view.elements()))
+        return c.fail("%s %s: Mismatched key/value pairs (%li)\n", static_cast<long>(view.size()));
+    for (int i = 3; i < c.argc; ++i) {
+        if (!table.remove(c.word(i))) {
+            std::string k(c.word(i));
+            return c.fail("%s %s: Failed to remove key '%s'\n", k.c_str());
+        }
+    }
+    set_result(c.interp, table_text(table));
+    mark_result(c.interp);
+    return Ok;
+}
+
+int dict_replace(const DictCall& c)
+{
+    Value value = c.value(2);
+    if ((c.argc - 3) % 2 != 0)
+        return c.fail("%s %s: Mismatched key/value pairs (%li)\n", static_cast<long>(c.argc - 3));
+    if (c.argc == 3) {
+        set_result(c.interp, value);
+        return Ok;
+    }
+    DictView view(value);
+    hash_table table(kSetBuckets);
+    if (!load_pairs(table, view.elements()))
+        return c.fail("%s %s: Mismatched key/value pairs (%li)\n", static_cast<long>(view.size()));
+    for (int i = 3; i + 1 < c.argc; i += 2)
+        table.set(c.word(i), c.word(i + 1));
+    set_result(c.interp, table_text(table));
+    mark_result(c.interp);
+    return Ok;
+}
+
+int dict_merge(const DictCall& c)
+{
+    if (c.argc == 3) {
+        set_result(c.interp, c.value(2));
+        mark_result(c.interp);
+        return Ok;
+    }
+    hash_table table(kSetBuckets);
+    for (int i = 2; i < c.argc; ++i) {
+        Value value = c.value(i);
+        DictView view(value);
+        if (!load_pairs(table, view.elements())) {
+            std::string v(value);
+            return c.fail("%s %s: Missing value to go with key in '%s'\n", v.c_str());
+        }
+    }
+    set_result(c.interp, table_text(table));
+    mark_result(c.interp);
+    return Ok;
+}
+
+// The dictionary variable lappend and append work on, made when missing; null after a report.
+Var* variable_to_change(const DictCall& c)
+{
+    std::string n(c.word(2));
+    Var* var = dictionary_var(c.interp, n);
+    if (!var && !(var = create_dictionary(c.interp, n, kVariableBuckets))) {
+        c.fail("%s %s: Dictionary variable '%s' not found\n", n.c_str());
+        return nullptr;
+    }
+    if (var->type != VarDictionary || !var->table) {
+        c.fail("%s %s: Variable '%s' is not a dictionary\n", n.c_str());
+        return nullptr;
+    }
+    return var;
+}
+
+int dict_lappend(const DictCall& c)
+{
+    Var* var = variable_to_change(c);
+    if (!var)
+        return Error;
+    std::string_view key = c.word(3);
+    hash_node* node = var->table->find_node(key);
+    std::string text = node ? node->value : std::string();
+    for (int i = 4; i < c.argc; ++i) {
+        if (!text.empty())
+            text += ' ';
+        append_quoted(text, c.word(i));
+    }
+    if (node)
+        node->value = std::move(text);
+    else
+        var->table->set(key, text);
+    changed(var);
+    set_result(c.interp, *dictionary_text(c.interp, var));
+    mark_result(c.interp);
+    return Ok;
+}
+
+int dict_append(const DictCall& c)
+{
+    Var* var = variable_to_change(c);
+    if (!var) {
+        c.interp->result.clear();
+        return Error;
+    }
+    std::string_view key = c.word(3);
+    hash_node* node = var->table->find_node(key);
+    if (!node) {
+        std::string text;
+        for (int i = 4; i < c.argc; ++i)
+            text.append(c.word(i));
+        if (!var->table->set(key, text)) {
+            std::string k(key), n(c.word(2));
+            c.interp->result.clear();
+            return c.fail("%s %s: Failed to set key '%s' in dictionary '%s'\n", k.c_str(), n.c_str());
+        }
+        node = var->table->find_node(key);
+    } else {
+        for (int i = 4; i < c.argc; ++i)
+            node->value.append(c.word(i));
+        node->value_null = false;
+    }
+    changed(var);
+    std::string out(key);
+    out += ' ';
+    out += node->value;
+    set_result(c.interp, out);
+    mark_result(c.interp);
+    return Ok;
+}
+
+// The two iterator names of for and map; false when the word does not hold exactly two.
+bool iterator_names(std::string_view word, std::vector<std::string>& names)
+{
+    split_list(word, names);
+    return names.size() == 2;
+}
+
+int set_iterators(const DictCall& c, const std::vector<std::string>& names, std::string_view key,
+                  std::string_view value)
+{
+    if (set_var(c.interp, names[0], key) != 0)
+        return c.fail("%s %s: Failed to set keyVariable '%s'\n", names[0].c_str());
+    if (set_var(c.interp, names[1], value) != 0)
+        return c.fail("%s %s: Failed to set valueVariable '%s'\n", names[1].c_str());
+    return Ok;
+}
+
+int dict_for(const DictCall& c)
+{
+    std::vector<std::string> names;
+    if (!iterator_names(c.word(2), names)) {
+        c.interp->result.clear();
+        return c.fail("%s %s: Incorrect number of iterator variables (%li)\n", static_cast<long>(names.size()));
+    }
+    if (Var* var = kestaGetVar(c.interp, names[0]); var && var->type != VarAuto) {
+        c.interp->result.clear();
+        return c.fail("%s %s: keyVariable exists and is not an auto type\n");
+    }
+    if (Var* var = kestaGetVar(c.interp, names[1]); var && var->type != VarAuto) {
+        c.interp->result.clear();
+        return c.fail("%s %s: valueVariable exists and is not an auto type\n");
+    }
+    Value value = c.value(3);
+    DictView view(value);
+    const ListElements& elements = view.elements();
+    int code = Ok;
+    for (size_t i = 0; i < elements.size(); i += 2) {
+        std::string_view v = i + 1 < elements.size() ? std::string_view(elements[i + 1]) : std::string_view();
+        if (int set = set_iterators(c, names, elements[i], v); set != Ok) {
+            c.interp->result.clear();
+            return set;
+        }
+        code = eval_word(c.interp, c.argv[4]);
+        if (code == Ok || code == Continue)
+            continue;
+        // break ends this loop alone; an error or any other code ends it and is passed on.
+        if (code == Break)
+            code = Ok;
+        break;
+    }
+    if (code == Ok || code == Continue) {
+        c.interp->result.clear();
+        return Ok;
+    }
+    return code;
+}
+
+int dict_map(const DictCall& c)
+{
+    std::vector<std::string> names;
+    if (!iterator_names(c.word(2), names))
+        return c.fail("%s %s: Expected list pair for keyVariable + valueVariable (found %li)\n",
+                      static_cast<long>(names.size()));
+    Value value = c.value(3);
+    DictView view(value);
+    const ListElements& elements = view.elements();
+    hash_table table(kSetBuckets);
+    for (size_t i = 0; i < elements.size(); i += 2)
+        table.set(elements[i], i + 1 < elements.size() ? std::string_view(elements[i + 1]) : "{}");
+    for (size_t i = 0; i < elements.size(); i += 2) {
+        std::string_view v = i + 1 < elements.size() ? std::string_view(elements[i + 1]) : std::string_view("{}");
+        if (int set = set_iterators(c, names, elements[i], v); set != Ok)
+            return set;
+        int code = eval_word(c.interp, c.argv[4]);
+        if (code == Continue)
+            continue;
+        if (code != Ok)
+            return code;
+        Var* key_var = kestaGetVar(c.interp, names[0]);
+        if (!key_var)
+            return c.fail("%s %s: Failed to access keyVariable '%s'\n", names[0].c_str());
+        Var* value_var = kestaGetVar(c.interp, names[1]);
+        if (!value_var)
+            return c.fail("%s %s: Failed to access valueVariable '%s'\n", names[1].c_str());
+        std::string k(var_value(c.interp, key_var)), mapped(var_value(c.interp, value_var));
+        table.set(k, mapped);
+    }
+    set_result(c.interp, table_text(table));
+    mark_result(c.interp);
+    return Ok;
+}
+
+int dict_with(const DictCall& c)
+{
+    bool unset = false;
+    const char* body = c.argv[c.argc - 1];
+    for (int i = 3; i < c.argc - 1; ++i) {
+        if (c.word(i) == "-unset")
+            unset = true;
+        else
+            body = c.argv[i];
+    }
+    std::string n(c.word(2));
+    Var* var = dictionary_var(c.interp, n);
+    if (!var)
+        return c.fail("%s %s: Variable '%s' not found\n", n.c_str());
+    // A dictionary variable gives its pairs, a plain one its text.
+    Value text = var->type == VarDictionary ? *dictionary_text(c.interp, var) : var->value;
+    std::vector<std::string> elements;
+    split_list(text, elements);
+    if (elements.size() % 2 != 0)
+        return c.fail("%s %s: Mismatched key/value pairs (%li)\n", static_cast<long>(elements.size()));
+    for (size_t i = 0; i < elements.size(); i += 2)
+        if (set_var(c.interp, elements[i], elements[i + 1]) != 0)
+            return c.fail("%s %s: Failed to set '%s'\n", elements[i].c_str());
+    int code = eval_word(c.interp, body);
+    if (!unset)
+        return code;
+    Value result = c.interp->result;
+    for (size_t i = 0; i < elements.size(); i += 2) {
+        if (eval_words(c.interp, { "unset", elements[i], "-nocomplain" }) != Ok)
+            return c.fail("%s %s: Failed to unset '%s'\n", elements[i].c_str());
+    }
+    set_result(c.interp, result);
+    return Ok;
+}
+
+int dict_clear(const DictCall& c)
+{
+    bool nocomplain = false;
+    for (int i = 2; i < c.argc; ++i)
+        if (c.word(i) == "-nocomplain")
+            nocomplain = true;
+    long processed = 0;
+    for (int i = 2; i < c.argc; ++i) {
+        std::string_view name = c.word(i);
+        if (name == "-nocomplain")
+            continue;
+        Var* var = dictionary_var(c.interp, name);
+        if (var && var->type == VarDictionary && var->table) {
+            var->table->clear();
+            changed(var);
+        } else if (!nocomplain) {
+            std::string n(name);
+            c.fail("%s %s: Failed to clear dictionary '%s'\n", n.c_str());
+            set_result_int(c.interp, processed);
+            return Error;
+        }
+        ++processed;
+    }
+    set_result_int(c.interp, processed);
+    return Ok;
+}
+
+int dict_walk(const DictCall& c)
+{
+    bool bare = false;
+    long long limit = 0;
+    for (int i = 3; i < c.argc; ++i) {
+        if (c.word(i) == "-bare")
+            bare = true;
+        else
+            limit = std::max<long long>(atol64(c.word(i)), 0);
+    }
+    std::string n(c.word(2));
+    Var* var = dictionary_var(c.interp, n);
+    if (!var || var->type != VarDictionary || !var->table)
+        return c.fail("%s %s: Dictionary variable '%s' not found\n", n.c_str());
+    var->table->dump(static_cast<int>(std::min<long long>(limit, 0x7fffffff)), process().cgi != 0, bare);
+    return Ok;
+}
+
+unsigned long address_of(const void* pointer)
+{
+    return static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(pointer));
+}
+
+int dict_debug(const DictCall& c)
+{
+    std::string n(c.word(2));
+    long long level = c.argc > 3 ? std::max<long long>(atol64(c.word(3)), 0) : 0;
+    Var* var = kestaGetVar(c.interp, n);
+    set_text_attr(13);
+    console_write(std::string(70, '-') + "\n");
+    console_printf("Dict object\t0x%lx (%.40s)\n", address_of(var), n.c_str());
+    if (var) {
+        console_printf("this->next\t0x%lx\n", 0UL);
+        console_printf("this->parent\t0x%lx\n", address_of(var->parent.get()));
+        std::string text = var->type == VarDictionary ? std::string("<dict>") : std::string(var->value);
+        console_printf("this->val\t%.50s\n", text.c_str());
+        console_printf("this->table\t0x%lx\n", address_of(var->table.get()));
+        if (var->table)
+            var->table->describe(static_cast<int>(std::min<long long>(level, 0x7fffffff)));
+    }
+    console_write(std::string(70, '-') + "\n");
+    set_text_attr(7);
+    return Ok;
+}
+
+int dict_info(const DictCall& c)
+{
+    std::string n(c.word(2));
+    Var* var = dictionary_var(c.interp, n);
+    if (!var || var->type != VarDictionary || !var->table)
+        return Error;
+    console_printf("Dictionary '%s' at address 0x%lx %i item(s)\n", n.c_str(), address_of(var), var->table->size());
+    var->table->statistics();
+    return Ok;
+}
+
+struct Subcommand {
+    const char* name;
+    int (*run)(const DictCall&);
+    int min_words; // counted from `dict`
+    int max_words; // -1: no limit
+};
+
+int dict_filter(const DictCall& c) { return dict_get(c); }
+int dict_keys(const DictCall& c) { return dict_keys_values(c, true); }
+int dict_values(const DictCall& c) { return dict_keys_values(c, false); }
+
+constexpr Subcommand kSubcommands[] = {
+    { "create", dict_create, 2, -1 },
+    { "set", dict_set, 5, -1 },
+    { "get", dict_get, 3, -1 },
+    { "filter", dict_filter, 3, -1 },
+    { "item", dict_item, 4, -1 },
+    { "exists", dict_exists, 3, -1 },
+    { "size", dict_size, 3, 3 },
+    { "keys", dict_keys, 3, 4 },
+    { "values", dict_values, 3, 4 },
+    { "unset", dict_unset, 3, -1 },
+    { "remove", dict_remove, 3, -1 },
+    { "replace", dict_replace, 3, -1 },
+    { "merge", dict_merge, 3, -1 },
+    { "lappend", dict_lappend, 4, -1 },
+    { "append", dict_append, 4, -1 },
+    { "for", dict_for, 5, 5 },
+    { "map", dict_map, 5, -1 },
+    { "with", dict_with, 4, -1 },
+    { "clear", dict_clear, 3, -1 },
+    { "walk", dict_walk, 3, -1 },
+    { "debug", dict_debug, 3, 4 },
+    { "info", dict_info, 3, 3 },
+};
+
+int kestaCommandDict(Interp* interp, int argc, char** argv, void*)
+{
+    interp->one_command_mode = 0;
+    DictCall call { interp, argc, argv };
+    std::string_view name = argv[1];
+    for (const Subcommand& sub : kSubcommands) {
+        if (!equal_nocase(name, sub.name))
+            continue;
+        bool lone_key = sub.run == dict_create && argc == 3; // a key alone is a miscount
+        if (argc < sub.min_words || (sub.max_words >= 0 && argc > sub.max_words) || lone_key)
+            return wrong_args(interp, argc, argv);
+        return sub.run(call);
+    }
+    return report_error(interp, "%s: Unknown option '%s'\n", argv[0], argv[1]);
+}
+
+const CommandEntry kEntries[] = {
+    { "dict", kestaCommandDict, 2, -1 },
+};
+
+} // namespace
+
+// Fills a dictionary variable from the pairs of `value` (set after a dict result). Returns a
+// code; the result is the value.
+int fill_dictionary(Interp* interp, const char* command, std::string_view name, const Value& value)
+{
+    std::string n(name);
+    DictView view(value);
+    if (view.size() % 2 != 0)
+        return report_error(interp, "%s: Mismatched dictionary pairs in '%s' (%li found, expected 2)\n", command,
+                            n.c_str(), 1L);
+    Var* var = dictionary_var(interp, name);
+    if (var && var->type == VarDictionary) {
+        if (!var->table || !var->table->clear())
+            return report_error(interp, "%s: Failed to clear dictionary '%s'\n", command, n.c_str());
+    } else if (var && var->type == VarAuto && !var->is_constant && !var->is_pointer) {
+        var->type = VarDictionary;
+        var->value = "<dict>";
+        var->table = std::make_shared<hash_table>(kSetBuckets);
+    } else if (var || !(var = create_dictionary(interp, name, kSetBuckets))) {
+        return report_error(interp, "%s: Failed to create dictionary '%s'\n", command, n.c_str());
+    } else {
+        var->table = std::make_shared<hash_table>(kSetBuckets);
+    }
+    load_pairs(*var->table, view.elements());
+    changed(var);
+    set_result(interp, value);
+    return Ok;
+}
+
+// The type's hooks are in place before any interpreter is made (a test may replace them).
+static bool register_dictionary_type()
+{
+    VarTypeHooks hooks;
+    hooks.read = read_dictionary;
+    hooks.write = write_dictionary;
+    hooks.describe = describe_dictionary;
+    hooks.shared = dictionary_text;
+    set_var_type_hooks(VarDictionary, hooks);
+    return true;
+}
+
+[[maybe_unused]] static const bool kTypeRegistered = register_dictionary_type();
+
+extern const CommandFamily kDictCommands { kEntries };
+
+} // namespace kesta
