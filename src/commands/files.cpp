@@ -499,9 +499,9 @@ namespace {
             else if (word == "-nocomplain")
                 quiet = true;
         }
-        std::string spec = path_word(argv[1]);
+        std::string given_path = path_word(argv[1]);
         std::string folder, pattern;
-        split_last(spec, folder, pattern);
+        split_last(given_path, folder, pattern);
         if (pattern == "*.*" || pattern == "*")
             return report_error(interp, "%s: Wildcard *.* or * is not allowed\n", argv[0]);
         std::vector<std::string> targets;
@@ -512,8 +512,8 @@ namespace {
                 if (!entry.is_directory && wildcard_match(entry.name, pattern, false))
                     targets.push_back(join_path(folder, entry.name));
         } else {
-            PathKind kind = platform::path_kind(spec);
-            if (kind == PathKind::Missing && !platform::is_symlink(spec)) {
+            PathKind kind = platform::path_kind(given_path);
+            if (kind == PathKind::Missing && !platform::is_symlink(given_path)) {
                 if (!quiet)
                     report_error(interp, "%s: %s not found\n", argv[0], argv[1]);
                 set_result(interp, "0");
@@ -525,7 +525,7 @@ namespace {
                 set_result(interp, "0");
                 return Ok;
             }
-            targets.push_back(spec);
+            targets.push_back(given_path);
         }
         long long deleted = 0;
         for (const std::string& target : targets) {
@@ -681,7 +681,7 @@ namespace {
     {
         bool files = true, folders = true, long_form = false, recursive = false, as_list = false;
         const char* array = nullptr;
-        std::string spec;
+        std::string given_path;
         for (int i = 1; i < argc; ++i) {
             std::string_view word = argv[i];
             if (word == "-af")
@@ -698,17 +698,17 @@ namespace {
                 as_list = true;
             else if (word == "-array" && i + 1 < argc)
                 array = argv[++i];
-            else if (spec.empty() && !word.empty() && word[0] != '-')
-                spec = path_word(word);
+            else if (given_path.empty() && !word.empty() && word[0] != '-')
+                given_path = path_word(word);
         }
         if (array && var_exists(interp, array))
             return report_error(interp, "%s: Variable '%s' exists\n", argv[0], array);
         std::string folder, pattern = "*";
-        if (!spec.empty()) {
-            if (platform::path_kind(spec) == PathKind::Directory)
-                folder = spec;
+        if (!given_path.empty()) {
+            if (platform::path_kind(given_path) == PathKind::Directory)
+                folder = given_path;
             else
-                split_last(spec, folder, pattern);
+                split_last(given_path, folder, pattern);
         }
         if (pattern == "*.*")
             pattern = "*";
