@@ -491,7 +491,10 @@ int dict_unset(const DictCall& c)
     return Ok;
 }
 
-int dict_remove(const DictCall& c)
+// The dictionary value of word 2, changed by `change` on a table of its pairs and given back as
+// the result (unchanged, as it is, when no words follow it).
+template <typename Change>
+int change_pairs(const DictCall& c, Change change)
 {
     Value value = c.value(2);
     if (c.argc == 3) {
@@ -502,35 +505,35 @@ int dict_remove(const DictCall& c)
     hash_table table(kSetBuckets);
     if (!load_pairs(table, view.elements()))
         return c.fail("%s %s: Mismatched key/value pairs (%li)\n", static_cast<long>(view.size()));
-    for (int i = 3; i < c.argc; ++i) {
-        if (!table.remove(c.word(i))) {
-            std::string k(c.word(i));
-            return c.fail("%s %s: Failed to remove key '%s'\n", k.c_str());
-        }
-    }
+    if (int code = change(table); code != Ok)
+        return code;
     set_result(c.interp, table_text(table));
     mark_result(c.interp);
     return Ok;
 }
 
+int dict_remove(const DictCall& c)
+{
+    return change_pairs(c, [&](hash_table& table) {
+        for (int i = 3; i < c.argc; ++i) {
+            if (!table.remove(c.word(i))) {
+                std::string k(c.word(i));
+                return c.fail("%s %s: Failed to remove key '%s'\n", k.c_str());
+            }
+        }
+        return static_cast<int>(Ok);
+    });
+}
+
 int dict_replace(const DictCall& c)
 {
-    Value value = c.value(2);
     if ((c.argc - 3) % 2 != 0)
         return c.fail("%s %s: Mismatched key/value pairs (%li)\n", static_cast<long>(c.argc - 3));
-    if (c.argc == 3) {
-        set_result(c.interp, value);
-        return Ok;
-    }
-    DictView view(value);
-    hash_table table(kSetBuckets);
-    if (!load_pairs(table, view.elements()))
-        return c.fail("%s %s: Mismatched key/value pairs (%li)\n", static_cast<long>(view.size()));
-    for (int i = 3; i + 1 < c.argc; i += 2)
-        table.set(c.word(i), c.word(i + 1));
-    set_result(c.interp, table_text(table));
-    mark_result(c.interp);
-    return Ok;
+    return change_pairs(c, [&](hash_table& table) {
+        for (int i = 3; i + 1 < c.argc; i += 2)
+            table.set(c.word(i), c.word(i + 1));
+        return static_cast<int>(Ok);
+    });
 }
 
 int dict_merge(const DictCall& c)

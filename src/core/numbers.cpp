@@ -36,15 +36,24 @@ size_t skip_space_or_tab(std::string_view text, size_t i = 0)
     return i;
 }
 
-std::uint64_t atol_unsigned(std::string_view text)
+// Where the digits of an atol-style reading start: after C blanks and one sign, which
+// `negative` tells.
+size_t skip_blanks_and_sign(std::string_view text, bool& negative)
 {
     size_t i = 0;
-    size_t n = text.size();
-    while (i < n && is_c_space(text[i]))
+    while (i < text.size() && is_c_space(text[i]))
         ++i;
-    bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-'))
+    negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         negative = text[i++] == '-';
+    return i;
+}
+
+std::uint64_t atol_unsigned(std::string_view text)
+{
+    bool negative;
+    size_t n = text.size();
+    size_t i = skip_blanks_and_sign(text, negative);
     std::uint64_t value = 0;
     for (; i < n && is_digit(text[i]); ++i)
         value = value * 10 + static_cast<std::uint64_t>(text[i] - '0'); // wraps
@@ -264,13 +273,9 @@ std::int64_t atol64(std::string_view text) { return static_cast<std::int64_t>(at
 
 CheckedInteger read_checked(std::string_view text, std::int64_t low, std::int64_t high)
 {
-    size_t i = 0;
+    bool negative;
     size_t n = text.size();
-    while (i < n && is_c_space(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < n && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
+    size_t i = skip_blanks_and_sign(text, negative);
     // The magnitude stops growing once it is past every 64-bit value, so nothing wraps.
     constexpr std::uint64_t kPast = static_cast<std::uint64_t>(INT64_MAX) + 2;
     std::uint64_t magnitude = 0;
