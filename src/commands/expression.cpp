@@ -8,6 +8,8 @@
 #include "core/numbers.h"
 #include "incw/console.h"
 
+#include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,165 @@ int kestaCommandExpr(Interp* interp, int argc, char** argv, void*)
     }
     set_result(interp, kExprFailure);
     return Error;
+}
+
+// `expr` compiled where it stands: its words joined as the handler joins them, each substituted
+// part (a variable's value, a bracket's result) an operand of the run. A run whose operands are
+// all plain decimal numbers replays the plan recorded for their shapes (the sign, a point or
+// none) on their texts; a text of one shape is read by the scanner and the parenthesiser as any
+// other of that shape is, so the plan takes the steps the handler would take on the joined text.
+// Any other run is left to the handler.
+class CompiledExpr final : public CompiledCommand {
+public:
+    struct Operand {
+        int word = 0;
+        size_t before = 0; // literal text before the operand in its word, and after it
+        size_t after = 0;
+    };
+    static constexpr size_t kMostOperands = 16;
+    static constexpr size_t kMostShapes = 8; // plans kept per place
+    static constexpr size_t kLongestOperand = 62;
+
+    int words = 0;
+    std::vector<std::string> texts; // per word: its literal text, with an operand's place empty
+    std::vector<Operand> operands;
+
+    int run(Interp* interp, int argc, char** argv) const override
+    {
+        if (argc != words || interp->words.argv != argv)
+            return kDeclined;
+        std::string_view values[kMostOperands];
+        char copies[kMostOperands][kLongestOperand + 2];
+        std::uint32_t shapes = 0;
+        for (size_t k = 0; k < operands.size(); ++k) {
+            const Operand& operand = operands[k];
+            const Value& word = *interp->words.values[operand.word];
+            if (word.size() < operand.before + operand.after)
+                return kDeclined;
+            size_t length = word.size() - operand.before - operand.after;
+            std::string_view text(word.data() + operand.before, length);
+            int shape = shape_of(text);
+            if (shape < 0 || length > kLongestOperand)
+                return kDeclined;
+            shapes |= static_cast<std::uint32_t>(shape) << (2 * k);
+            if (operand.after) { // the operand must end its text
+                text.copy(copies[k], length);
+                copies[k][length] = '\0';
+                text = std::string_view(copies[k], length);
+            }
+            values[k] = text;
+        }
+        const ExpressionPlan* plan = plan_for(shapes);
+        if (!plan)
+            return kDeclined;
+        interp->expression_error = 0;
+        std::string value;
+        if (!run_expression_plan(interp, *plan, value, std::span<const std::string_view>(values, operands.size())))
+            return kDeclined;
+        if (!value.empty())
+            set_result(interp, value);
+        return Ok;
+    }
+
+private:
+    mutable std::vector<std::pair<std::uint32_t, std::shared_ptr<const ExpressionPlan>>> m_plans;
+
+    // 0 digits, 1 digits, a point and digits, 2 and 3 the same after '-'; -1 for any other text.
+    static int shape_of(std::string_view text)
+    {
+        int shape = 0;
+        size_t i = 0;
+        if (!text.empty() && text[0] == '-') {
+            shape = 2;
+            i = 1;
+        }
+        bool digit = false; // a digit since the start or the point
+        for (; i < text.size(); ++i) {
+            char c = text[i];
+            if (c >= '0' && c <= '9') {
+                digit = true;
+            } else if (c == '.' && digit && !(shape & 1)) {
+                shape |= 1;
+                digit = false;
+            } else {
+                return -1;
+            }
+        }
+        return digit ? shape : -1;
+    }
+
+    const ExpressionPlan* plan_for(std::uint32_t shapes) const
+    {
+        for (const auto& [key, plan] : m_plans)
+            if (key == shapes)
+                return plan.get();
+        if (m_plans.size() >= kMostShapes)
+            return nullptr;
+        // A number of each operand's shape, written nowhere else, stands in its place.
+        std::vector<std::string> stand_ins;
+        std::string joined;
+        size_t next = 0;
+        for (int i = 1; i < words; ++i) {
+            if (i > 1)
+                joined += ' ';
+            const std::string& text = texts[static_cast<size_t>(i)];
+            if (next < operands.size() && operands[next].word == i) {
+                const Operand& operand = operands[next];
+                int shape = static_cast<int>((shapes >> (2 * next)) & 3);
+                std::string stand_in = (shape & 2 ? "-" : "") + std::to_string(7919000 + next) + (shape & 1 ? ".5" : "");
+                joined.append(text, 0, operand.before);
+                joined += stand_in;
+                joined.append(text, operand.before);
+                stand_ins.push_back(std::move(stand_in));
+                ++next;
+            } else {
+                joined += text.empty() ? "{}" : text;
+            }
+        }
+        std::string prepared = parenthesise(joined);
+        std::shared_ptr<const ExpressionPlan> plan = prepared.empty() ? nullptr : record_slot_plan(prepared, stand_ins);
+        m_plans.emplace_back(shapes, plan);
+        return plan.get();
+    }
+};
+
+std::unique_ptr<const CompiledCommand> compile_expr(std::span<const SiteWord> words)
+{
+    auto compiled = std::make_unique<CompiledExpr>();
+    compiled->words = static_cast<int>(words.size());
+    compiled->texts.resize(words.size());
+    for (size_t i = 1; i < words.size(); ++i) {
+        const SiteWord& word = words[i];
+        if (word.expanding)
+            return nullptr;
+        std::string& text = compiled->texts[i];
+        bool has_operand = false;
+        for (const SitePiece& piece : word.pieces) {
+            switch (piece.kind) {
+            case SitePiece::Kind::Text:
+                // Braces, brackets, quotes and escapes are the handler's to read.
+                if (piece.text.find_first_of("{}[]\"\\", 0) != std::string_view::npos
+                    || piece.text.find('\0') != std::string_view::npos)
+                    return nullptr;
+                text += piece.text;
+                break;
+            case SitePiece::Kind::Variable:
+            case SitePiece::Kind::Command:
+                if (has_operand || compiled->operands.size() >= CompiledExpr::kMostOperands)
+                    return nullptr; // two substitutions in one word make one operand text
+                has_operand = true;
+                compiled->operands.push_back({ static_cast<int>(i), text.size(), 0 });
+                break;
+            case SitePiece::Kind::Other:
+                return nullptr;
+            }
+        }
+        if (has_operand)
+            compiled->operands.back().after = text.size() - compiled->operands.back().before;
+        else if (text.empty())
+            return nullptr;
+    }
+    return compiled;
 }
 
 int kestaCommandCalc(Interp* interp, int argc, char** argv, void*)
@@ -244,7 +405,7 @@ int kestaCommandTokenise(Interp* interp, int argc, char** argv, void*)
 }
 
 const CommandEntry kEntries[] = {
-    { "expr", kestaCommandExpr, 2, -1 },
+    { "expr", kestaCommandExpr, 2, -1, compile_expr },
     { "calc", kestaCommandCalc },
     { "funct", kestaCommandFunct, 2, -1 },
     { "arity", kestaCommandArity, 2, -1 },

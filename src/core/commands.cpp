@@ -113,10 +113,11 @@ int register_command(Interp* interp, std::string_view name, CommandHandler handl
 void register_entry(Interp* interp, const CommandEntry& entry)
 {
     register_command(interp, entry.name, entry.handler);
-    if (entry.min_words || entry.max_words >= 0) {
+    if (entry.min_words || entry.max_words >= 0 || entry.compiler) {
         if (CommandRecord* record = interp->commands.find(entry.name)) {
             record->min_words = entry.min_words;
             record->max_words = entry.max_words;
+            record->compiler = entry.compiler;
         }
     }
 }

@@ -465,7 +465,67 @@ void trace_line(int colour, const std::string& text)
 
 // Runs the command whose words are in `w`. Returns the code; `proceed` tells whether the
 // evaluation goes on with the next command.
-int run_command(Interp* interp, int argc, char** argv, std::string_view name, bool& proceed, CommandSlot* slot)
+// Where a command stands in a kept script: what its compiler reads.
+struct CommandSite {
+    const ParsedScript& script;
+    const ScriptStep& end;
+    const char* base; // the script's text
+};
+
+// The words of the command that ends at `site.end`, as written.
+std::vector<SiteWord> site_words(const CommandSite& site)
+{
+    const std::vector<ScriptStep>& steps = site.script.steps;
+    size_t end = static_cast<size_t>(&site.end - steps.data());
+    size_t first = end;
+    while (first > 0 && steps[first - 1].kind != StepKind::EndCommand)
+        --first;
+    std::vector<SiteWord> words;
+    for (size_t i = first; i < end; ++i) {
+        const ScriptStep& step = steps[i];
+        if (step.starts_word || words.empty()) {
+            words.emplace_back();
+            words.back().expanding = step.expanding;
+        }
+        SitePiece piece;
+        piece.text = std::string_view(site.base + step.start, static_cast<size_t>(step.length));
+        switch (step.kind) {
+        case StepKind::Text:
+            piece.kind = SitePiece::Kind::Text;
+            break;
+        case StepKind::Variable: // a plain "$name"; an element or an indirect name is Other
+            piece.kind = step.slot == ScriptStep::kNoSlot ? SitePiece::Kind::Other : SitePiece::Kind::Variable;
+            break;
+        case StepKind::Command:
+            piece.kind = SitePiece::Kind::Command;
+            break;
+        default:
+            break;
+        }
+        words.back().pieces.push_back(piece);
+    }
+    return words;
+}
+
+// Runs a command through the form compiled at its place (compiled on its first run there), or
+// through its handler when the form declines.
+int run_compiled(Interp* interp, const CommandRecord* command, CommandSlot& slot, const CommandSite& site, int argc,
+    char** argv)
+{
+    if (slot.compiled_by != command->compiler) {
+        slot.compiled = command->compiler(site_words(site));
+        slot.compiled_by = command->compiler;
+    }
+    if (slot.compiled && takes_word_count(command, argc)) {
+        int code = slot.compiled->run(interp, argc, argv);
+        if (code != kDeclined)
+            return code;
+    }
+    return invoke_command(command, interp, argc, argv);
+}
+
+int run_command(Interp* interp, int argc, char** argv, std::string_view name, bool& proceed, CommandSlot* slot,
+    const CommandSite* site = nullptr)
 {
     ProcessState& ps = process();
     proceed = false;
@@ -491,8 +551,10 @@ int run_command(Interp* interp, int argc, char** argv, std::string_view name, bo
             return Ok;
         }
         command = kestaGetCommand(interp, lookup_name);
-        if (slot && command)
-            *slot = CommandSlot { interp->commands.epoch(), command };
+        if (slot && command) {
+            slot->epoch = interp->commands.epoch();
+            slot->record = command;
+        }
     }
     if (!command) {
         int code;
@@ -544,7 +606,8 @@ int run_command(Interp* interp, int argc, char** argv, std::string_view name, bo
     if (interp->one_command_mode && name != "set")
         interp->one_command_mode = 0;
     ++ps.depth;
-    int code = invoke_command(command, interp, argc, argv);
+    int code = command->compiler && site ? run_compiled(interp, command, *slot, *site, argc, argv)
+                                         : invoke_command(command, interp, argc, argv);
     --ps.depth;
     if (ps.profiling && ps.profile_end) [[unlikely]] // when the command itself started profiling
         ps.profile_end(name);
@@ -786,13 +849,16 @@ int parse_failure(Interp* interp, const ParsedScript& script, const ScriptStep& 
 }
 
 // Runs the command whose words `w` holds, ended at `end` of `script`, and empties the list.
-int run_built_command(Interp* interp, WordList& w, const ParsedScript& script, const ScriptStep& end, bool& proceed)
+int run_built_command(Interp* interp, WordList& w, const ParsedScript& script, const ScriptStep& end, const char* base,
+    bool& proceed)
 {
     CommandSlot* slot = end.slot == ScriptStep::kNoSlot ? nullptr : &script.commands[end.slot];
     char** argv = w.build_argv();
     Interp::CommandWords outer = interp->words;
     interp->words = { static_cast<int>(w.count), argv, w.sources.data() };
-    int code = run_command(interp, static_cast<int>(w.count), argv, w.name(), proceed, slot);
+    CommandSite site { script, end, base };
+    bool compiles = slot && script.kept && forms_enabled();
+    int code = run_command(interp, static_cast<int>(w.count), argv, w.name(), proceed, slot, compiles ? &site : nullptr);
     interp->words = outer;
     w.finish();
     return code;
@@ -810,7 +876,7 @@ int run_single_command(Interp* interp, std::string_view text, const ParsedScript
     const ScriptStep& first = script.steps[0];
     w.add_ready_command(script.literal_values, &first, first.ready);
     bool proceed = false;
-    return run_built_command(interp, w, script, script.steps[first.ready], proceed);
+    return run_built_command(interp, w, script, script.steps[first.ready], text.data(), proceed);
 }
 
 // A kept script's arithmetic plan (made on its first run) computes it instead of an evaluation:
@@ -887,7 +953,7 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
                 return Ok;
             }
             bool proceed = false;
-            last_code = run_built_command(interp, w, *script, *step, proceed);
+            last_code = run_built_command(interp, w, *script, *step, base, proceed);
             if (!proceed)
                 return last_code;
             continue;

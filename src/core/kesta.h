@@ -37,11 +37,35 @@ using CommandHandler = int (*)(Interp* interp, int argc, char** argv, void* data
 // One entry of a command family's registration table. The registry checks the word count
 // (the command's name included) before the handler runs: a handler only checks what depends
 // on the words themselves.
+// A command compiled where it stands in a kept script. The compiler sees the command's words as
+// written there (literal text, "$name" substitutions, bracketed scripts) once; the compiled form
+// then runs in place of the handler on the substituted words, whenever no hook watches commands
+// run. It must give exactly what the handler gives, or decline having changed nothing.
+struct SitePiece {
+    enum class Kind : std::uint8_t { Text, Variable, Command, Other };
+    Kind kind = Kind::Other;
+    std::string_view text; // Text: as it reaches the command; Variable: the name; Command: the script
+};
+struct SiteWord {
+    std::vector<SitePiece> pieces;
+    bool expanding = false; // "{*}" before it
+};
+class CompiledCommand {
+public:
+    virtual ~CompiledCommand() = default;
+    // The command's code, or kDeclined to let the handler run instead.
+    virtual int run(Interp* interp, int argc, char** argv) const = 0;
+};
+inline constexpr int kDeclined = -1;
+// Null when the words give the command nothing to compile.
+using CommandCompiler = std::unique_ptr<const CompiledCommand> (*)(std::span<const SiteWord> words);
+
 struct CommandEntry {
     const char* name;
     CommandHandler handler;
     int min_words = 0;
     int max_words = -1; // -1: no limit
+    CommandCompiler compiler = nullptr;
 };
 
 // Read access to a handler's words.
@@ -185,6 +209,7 @@ struct CommandRecord {
     std::shared_ptr<void> owner; // keeps `data` alive (procedure records, aliases share it)
     int min_words = 0; // the word counts the registry lets through to the handler
     int max_words = -1;
+    CommandCompiler compiler = nullptr; // set for a registered entry that has one
 };
 
 struct FormalArgument {

@@ -82,6 +82,7 @@ std::shared_ptr<ParsedScript> parse_script(std::string_view text)
     auto script = std::make_shared<ParsedScript>();
     script->text.assign(text);
     compile_script(script->text, *script);
+    script->kept = true;
     keep_literal_words(script->text, *script);
     script->literal_values.shrink_to_fit();
     script->brackets.resize(script->bracket_count);

@@ -71,6 +71,9 @@ struct ScriptStep {
 struct CommandSlot {
     std::uint64_t epoch = 0;
     CommandRecord* record = nullptr;
+    // The command compiled here, by the compiler named (null: not compiled yet).
+    CommandCompiler compiled_by = nullptr;
+    std::shared_ptr<const CompiledCommand> compiled;
 };
 struct VariableSlot {
     std::uint64_t stamp = 0;
@@ -100,6 +103,7 @@ struct NameForm : Form {
 
 struct ParsedScript {
     std::string text; // the key (empty for a script compiled only for one run)
+    bool kept = false; // kept by the cache or an owner, not compiled for one run
     std::int32_t limit = 0; // where the parser stops: the text's first NUL, or its end
     std::vector<ScriptStep> steps; // up to End or Failed
     std::vector<ScriptToken> tokens;

@@ -8,6 +8,7 @@
 #include "core/kesta.h"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,7 +74,12 @@ bool evaluate_infix(Interp* interp, std::string_view text, std::string& value, i
 // would give it without error, or false having changed nothing.
 class ExpressionPlan;
 const ExpressionPlan* expression_plan(std::string_view text);
-bool run_expression_plan(Interp* interp, const ExpressionPlan& plan, std::string& value);
+// `slots` are the operands of a plan recorded by record_slot_plan, each a NUL-terminated text.
+bool run_expression_plan(Interp* interp, const ExpressionPlan& plan, std::string& value,
+    std::span<const std::string_view> slots = {});
+// The plan of a prepared text in which each of `slots` is a plain number written once, standing
+// for an operand given to each run; null when the text has no plan or a slot is not found once.
+std::shared_ptr<const ExpressionPlan> record_slot_plan(std::string_view text, std::span<const std::string> slots);
 void clear_expression_plans(bool enabled);
 
 // Calls function `name` of the library; `position` indexes `text` just after the name (blanks

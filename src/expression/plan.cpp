@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <span>
 #include <type_traits>
 #include <unordered_map>
 
@@ -24,7 +25,7 @@ namespace kesta {
 
 using namespace expression_detail;
 
-enum class PlanStep : std::uint8_t { Word, Apply, Function, LevelEnd };
+enum class PlanStep : std::uint8_t { Word, Slot, Apply, Function, LevelEnd };
 
 struct PlanNode {
     PlanStep step = PlanStep::Word;
@@ -33,7 +34,7 @@ struct PlanNode {
     ArithOp op = ArithOp::Other;
     Relation relation = Relation::Other;
     ArithOperand literal; // a plain Word, read (its text is `text`)
-    int count = 0; // Function: its arguments
+    int count = 0; // Function: its arguments; Slot: which of the run's operands
     FunctionRef function; // Function: which
     std::string text; // Word: as written; Apply: the command's name; Function: the name as written
     std::string name; // Word: the variable's name
@@ -228,6 +229,7 @@ std::shared_ptr<const ExpressionPlan> record_plan(std::string_view text)
     for (const PlanNode& node : plan->nodes) {
         switch (node.step) {
         case PlanStep::Word:
+        case PlanStep::Slot:
             plan->height = std::max(plan->height, ++height);
             break;
         case PlanStep::Apply:
@@ -417,7 +419,33 @@ void clear_expression_plans(bool enabled)
     plans().clear();
 }
 
-bool run_expression_plan(Interp* interp, const ExpressionPlan& plan, std::string& out)
+// The plan of `text` with each of `slots`, a plain number written once in it, turned into a
+// step that takes the run's operand of that index.
+std::shared_ptr<const ExpressionPlan> record_slot_plan(std::string_view text, std::span<const std::string> slots)
+{
+    std::shared_ptr<const ExpressionPlan> recorded = record_plan(text);
+    if (!recorded)
+        return nullptr;
+    auto plan = std::make_shared<ExpressionPlan>(*recorded);
+    std::vector<int> found(slots.size(), 0);
+    for (PlanNode& node : plan->nodes) {
+        if (node.step != PlanStep::Word || node.form != OperandForm::Plain)
+            continue;
+        for (size_t k = 0; k < slots.size(); ++k) {
+            if (node.text == slots[k]) {
+                node.step = PlanStep::Slot;
+                node.count = static_cast<int>(k);
+                ++found[k];
+            }
+        }
+    }
+    for (int count : found)
+        if (count != 1)
+            return nullptr; // a value glued to other text, or written elsewhere too
+    return plan;
+}
+
+bool run_expression_plan(Interp* interp, const ExpressionPlan& plan, std::string& out, std::span<const std::string_view> slots)
 {
     const ProcessState& ps = process();
     if (commands_watched(interp) || !interp->frame || ps.eval_depth + 1 >= kMaxEvalDepth || plan.height > kMostHeld)
@@ -457,6 +485,17 @@ bool run_expression_plan(Interp* interp, const ExpressionPlan& plan, std::string
             stack(height).word = &node;
             ++height;
             break;
+        case PlanStep::Slot: {
+            // An operand given to the run: read as a variable's value taken by a level is.
+            keep_last(height);
+            StackValue& value = *new (&held[height].value) StackValue;
+            value.text = slots[static_cast<size_t>(node.count)];
+            value.storage.plain = false;
+            value.storage.text.has_reading = false;
+            value.checked = false;
+            ++height;
+            break;
+        }
         case PlanStep::Apply: {
             StackValue& left = stack(height - 2);
             StackValue& right = stack(height - 1);
