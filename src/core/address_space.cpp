@@ -18,6 +18,7 @@ struct Block {
     Interp* owner = nullptr;
     std::unique_ptr<std::byte, FreeBytes> bytes; // owned storage (not for a variable's bytes)
     std::weak_ptr<Var> var; // whose value bytes these are
+    std::uint64_t serial = 0;
 };
 
 // Blocks by their first byte's address. Live blocks never overlap; an entry for a variable's
@@ -27,6 +28,7 @@ public:
     std::map<std::uint64_t, Block> blocks;
     std::map<std::uint64_t, std::weak_ptr<Var>> records;
     size_t variable_entries = 0;
+    std::uint64_t last_serial = 0;
     size_t sweep_variables_at = 64;
     size_t sweep_records_at = 64;
 
@@ -122,6 +124,7 @@ std::uint64_t allocate_block(Interp* interp, std::uint64_t length, BlockKind kin
     block.kind = kind;
     block.owner = interp;
     block.bytes.reset(bytes);
+    block.serial = ++s.last_serial;
     return address;
 }
 
@@ -133,6 +136,18 @@ bool release_block(std::uint64_t address, BlockKind kind)
         return false;
     s.erase(it);
     return true;
+}
+
+std::uint64_t block_serial(std::uint64_t address, BlockKind kind)
+{
+    AddressSpace& s = space();
+    auto it = s.blocks.find(address);
+    return it != s.blocks.end() && it->second.kind == kind ? it->second.serial : 0;
+}
+
+bool release_block_serial(std::uint64_t address, BlockKind kind, std::uint64_t serial)
+{
+    return serial != 0 && block_serial(address, kind) == serial && release_block(address, kind);
 }
 
 void release_blocks_of(Interp* interp)

@@ -26,6 +26,11 @@ std::uint64_t allocate_block(Interp* interp, std::uint64_t length, BlockKind kin
 // Releases the live block of that kind that starts exactly at `address`; false for anything else
 // (a freed block, an address inside one, a block of another kind).
 bool release_block(std::uint64_t address, BlockKind kind);
+// A number that tells this block from any later one at the same address (0: no live block of
+// that kind starts there).
+std::uint64_t block_serial(std::uint64_t address, BlockKind kind);
+// release_block for the block of that serial only.
+bool release_block_serial(std::uint64_t address, BlockKind kind, std::uint64_t serial);
 // Releases every block `interp` handed out (when it is torn down).
 void release_blocks_of(Interp* interp);
 // The length of the live block that starts exactly at `address` and is of that kind, else 0.
@@ -57,6 +62,7 @@ class BlockHolder {
 public:
     BlockHolder(std::uint64_t address, BlockKind kind)
         : m_address(address)
+        , m_serial(block_serial(address, kind))
         , m_kind(kind)
     {
     }
@@ -66,13 +72,14 @@ public:
     std::uint64_t address() const { return m_address; }
     void release()
     {
-        if (m_address)
-            release_block(m_address, m_kind);
+        if (m_address) // its interpreter may have released it, and the address gone to another
+            release_block_serial(m_address, m_kind, m_serial);
         m_address = 0;
     }
 
 private:
     std::uint64_t m_address;
+    std::uint64_t m_serial;
     BlockKind m_kind;
 };
 

@@ -63,6 +63,18 @@ TEST(AddressSpace, BlocksGoWithTheirInterpreter)
     EXPECT_EQ(allocate_block(&other.interp, 0, BlockKind::Heap), 0u);
 }
 
+TEST(AddressSpace, AHolderReleasesOnlyItsOwnBlock)
+{
+    TestInterp t;
+    std::uint64_t first = allocate_block(&t.interp, 8, BlockKind::Struct);
+    auto holder = std::make_unique<BlockHolder>(first, BlockKind::Struct);
+    release_blocks_of(&t.interp); // as when its interpreter ends before the holder goes
+    std::uint64_t second = allocate_block(&t.interp, 8, BlockKind::Struct); // often the same address
+    holder.reset();
+    EXPECT_NE(checked_bytes(&t.interp, second, 8), nullptr);
+    EXPECT_TRUE(release_block(second, BlockKind::Struct));
+}
+
 TEST(AddressSpace, AVariablesBytes)
 {
     TestInterp t;

@@ -95,6 +95,8 @@ t mem-6.7 {unset other; memset $q y 1; string range $long 0 2}
 t mem-6.8 {proc f {} {set local abc; strptr local}; ofaddress [f]}
 t mem-6.9 {list [== [strptr pt] [lindex [struct elements pt -value] 0]] [- [strptr pt.y] [strptr pt]]}
 t mem-6.10 {list [strptr nosuch] [catch {const c 1; strptr c}]}
+t mem-6.11 {set s hello; list [memset s X 3] $s [memset s Y 99] $s}
+t mem-6.12 {const c2 abc; memset c2 X 1}
 # addressof leads ofaddress back to the variable's value.
 t mem-7.1 {set v 42; set r1 [addressof v]; set v 43; list [ofaddress $r1] [ofaddress r1]}
 t mem-7.2 {list [ofaddress [addressof pt.x]] [catch {ofaddress pt}] [catch {addressof nosuch}]}

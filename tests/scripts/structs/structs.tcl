@@ -62,6 +62,8 @@ t struct-5.4 {struct unset q -nocomplain}
 t struct-5.5 {set plain 1; struct unset plain}
 t struct-5.6 {unset pt.x}
 t struct-5.7 {proc mk {} {struct local {a 4}; => local.a abc; -> local.a}; list [mk] [is_set local]}
+# Subcommands handed on to the commands of the same name.
+t struct-5.8 {list [struct setb sp 258 2] [struct ofaddressb sp 2] [catch {struct ofaddressb rec.age} m -quiet] $m}
 # Definitions refused.
 t struct-6.1 {struct create s {a}}
 t struct-6.2 {struct create s {a 0}}
