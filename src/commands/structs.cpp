@@ -289,7 +289,8 @@ bool parse_members(
                 spec.c_str());
             return false;
         }
-        out.push_back({ std::string(member), length.value });
+        // A length past the largest block leaves the total too large: refused as a size below.
+        out.push_back({ std::string(member), length.ok ? length.value : kLargestStruct + 1 });
     }
     return true;
 }
@@ -382,8 +383,10 @@ int struct_elements(Interp* interp, int argc, char** argv)
         return report_error(
             interp, "%s: Struct '%s' not found or not a struct\n", "struct elements", argv[2]);
     StructLayout* layout = layout_of(var);
-    if (layout->members.empty())
+    if (layout->members.empty()) {
+        interp->result.clear();
         return Error;
+    }
     bool sizes = has_word(argc, argv, 3, "-size");
     bool values = has_word(argc, argv, 3, "-value");
     std::string out;

@@ -76,6 +76,8 @@ t struct-6.8 {set s3.c 1; struct create s3 {c 1}}
 option echo on
 t struct-6.9 {struct create bad 4 {a 4 b 4}}
 t struct-6.10 {struct create pt {z 4}}
+t struct-6.11 {struct create huge {a 3000000000}}
+t struct-6.12 {struct create empty 16 {}; list [struct size empty] [catch {struct elements empty}]}
 option echo off
 # Member words refused.
 t struct-7.1 {-> ptx}
