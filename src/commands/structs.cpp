@@ -827,7 +827,7 @@ int kestaCommandSetB(Interp* interp, int argc, char** argv, void*)
             std::memcpy(bytes, text.data(), text.size());
         var->list = std::move(storage);
         var->value = address_text(address);
-        var->size = static_cast<int>(literal.number ? count : text.size());
+        var->size = static_cast<int>(literal.number ? 8 : text.size());
         var->changed = 1;
         set_result(interp, text);
         return Ok;
@@ -852,6 +852,8 @@ int kestaCommandSetB(Interp* interp, int argc, char** argv, void*)
         set_result(interp, text);
         return Ok;
     }
+    if (!member && var->size > 0)
+        count = std::min<std::uint64_t>(count, static_cast<std::uint64_t>(var->size));
     std::byte* bytes = checked_writable_bytes(interp, address, count);
     if (!bytes)
         return failed_dereference(interp, argv, held, name);

@@ -84,6 +84,8 @@ t mem-5.9 {const k 5; setb k 1}
 t mem-5.10 {set z 0; ofaddressb z}
 t mem-5.11 {list [ofaddressb 0] [catch {ofaddressb rr.n} m -quiet] $m}
 t mem-5.12 {setb fresh 0; list [is_pointer fresh] [catch {free $fresh}] [set fresh]}
+t mem-5.13 {setb own 1; set held [strptr own]; list [setb own 513 -value] [ofaddressb own 2] [unset own] [catch {ofaddress $held}]}
+t mem-5.14 {setb own hi; list [setb own 25185 -value] [ofaddress own] [ofaddressb own 2] [catch {ofaddressb own 4}]}
 # Variables' bytes: changed in place, and no one else's text with them.
 t mem-6.1 {set s hello; set copy $s; set q [strptr s]; memset $q J 1; list $s $copy [ofaddress $q]}
 t mem-6.2 {set q [addressofb s]; memcpy $q $live 2; list [string length $s] [ofaddressb $q 1]}
