@@ -1,6 +1,7 @@
 // Variable commands: set and its aliases, constants, links between frames, removal.
 
 #include "commands/registry.h"
+#include "commands/structs.h"
 #include "core/lists.h"
 #include "core/numbers.h"
 #include "expression/expression.h"
@@ -589,6 +590,10 @@ int kestaCommandUnset(Interp* interp, int argc, char** argv, void*)
                 report_error(interp, "%s %s: Can't unset const '%s' (use -const)\n", argv[0], "Error", n.c_str());
                 set_result(interp, "0");
                 return Error;
+            }
+            if (var->type == VarStruct && !var->parent) {
+                remove_struct(interp, name, var); // its members and its block go with it
+                continue;
             }
             if (var->type == VarAuto || var->type == VarPointer || var->type == VarArray || var->type == VarDictionary
                 || var->type == VarStruct || var->type == VarStack) {

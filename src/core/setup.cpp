@@ -1,6 +1,7 @@
 // Interpreter set-up and tear-down: the three steps every creator runs, the core variables,
 // and the configuration file behind `option ... reset`.
 
+#include "core/address_space.h"
 #include "core/config.h"
 #include "incw/strings.h"
 #include "core/kesta.h"
@@ -80,6 +81,7 @@ void interp_teardown(Interp* interp)
     }
     interp->global_frame.reset();
     interp->frame = nullptr;
+    release_blocks_of(interp); // what `malloc` handed out and was never freed
     interp->commands.clear();
     interp->result.clear();
     interp->traced_names.clear();
