@@ -13,6 +13,7 @@
 #include <openssl/evp.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -46,8 +47,13 @@ namespace {
     template<typename... Args>
     int fail(Interp* interp, const Request& request, const char* format, Args... args)
     {
-        if (request.nocomplain) {
-            set_result(interp, "");
+        if (request.nocomplain) { // nothing shown or recorded; the message is the result, for catch
+            char message[1024];
+            std::snprintf(message, sizeof message, format, args...);
+            std::string_view text = message;
+            while (!text.empty() && text.back() == '\n')
+                text.remove_suffix(1);
+            set_result(interp, text);
             return Error;
         }
         return report_error(interp, format, args...);

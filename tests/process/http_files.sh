@@ -16,19 +16,22 @@ fail() { echo "FAIL $*"; failed=1; }
 
 mkdir "$dir/site"
 printf 'small file\n' >"$dir/site/small.txt"
-python3 -c 'import sys; sys.stdout.write("".join("line %06d of a larger file\n" % i for i in range(20000)))' \
-    >"$dir/site/large.txt"
+seq -f 'line %06g of a larger file' 20000 >"$dir/site/large.txt"
 python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$dir/site" >"$dir/server.log" 2>&1 &
 server_pid=$!
 port=""
-for _ in $(seq 100); do
+for _ in $(seq 400); do
     port=$(sed -n 's/.* port \([0-9]*\).*/\1/p' "$dir/server.log" | head -n 1)
     [[ -n "$port" ]] && break
     sleep 0.05
 done
 [[ -n "$port" ]] || { echo "FAIL the file server did not start: $(cat "$dir/server.log")"; exit 1; }
 
-body() { python3 -c 'import sys; sys.stdout.buffer.write(open(sys.argv[1], "rb").read().split(b"\r\n\r\n", 1)[-1])' "$1"; }
+body() { # a saved response after the blank line that ends its header
+    local line
+    line=$(grep -naU -m 1 $'^\r$' "$1" | cut -d: -f1)
+    if [[ -n "$line" ]]; then tail -n +$((line + 1)) "$1"; else cat "$1"; fi
+}
 # fetch NAME ADDRESS PORT-WORD OPTIONS...: the response of http with the words, saved in $dir/NAME.
 fetch() {
     local name=$1 address=$2 port_word=$3

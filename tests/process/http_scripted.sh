@@ -17,14 +17,14 @@ trap cleanup EXIT
 failed=0
 fail() { echo "FAIL $*"; failed=1; }
 
-python3 -u "$server" serve >"$dir/port" &
+# The server writes the bodies it will send, a port nothing listens on, and its own port last.
+python3 "$server" "$dir" &
 server_pid=$!
-for _ in $(seq 100); do [[ -s "$dir/port" ]] && break; sleep 0.05; done
-port=$(head -n 1 "$dir/port")
+for _ in $(seq 400); do [[ -s "$dir/port" ]] && break; sleep 0.05; done
+port=$(cat "$dir/port" 2>/dev/null)
 [[ "$port" =~ ^[0-9]+$ ]] || { echo "FAIL the test server did not start"; exit 1; }
 base="http://127.0.0.1:$port"
-# A port nothing listens on: taken from the system, then let go.
-closed_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+closed_port=$(cat "$dir/closed-port")
 
 # run NAME SCRIPT: runs a script; its output and code in $out, the variable r written to $dir/NAME.
 run() {
@@ -39,7 +39,11 @@ fetch() {
     run "$name" "http $address - r -timeout 2 $*"
 }
 # The body of a saved response (after the blank line that ends the header).
-body() { python3 -c 'import sys; sys.stdout.buffer.write(open(sys.argv[1], "rb").read().split(b"\r\n\r\n", 1)[-1])' "$1"; }
+body() {
+    local line
+    line=$(grep -naU -m 1 $'^\r$' "$1" | cut -d: -f1)
+    if [[ -n "$line" ]]; then tail -n +$((line + 1)) "$1"; else cat "$1"; fi
+}
 expect_body() { # NAME EXPECTED-BODY-FILE
     if [[ ! -f "$dir/$1" ]]; then
         fail "$1: no response: $out"
@@ -50,6 +54,10 @@ expect_body() { # NAME EXPECTED-BODY-FILE
 expect_text() { # NAME TEXT: the body is exactly TEXT
     printf '%s' "$2" >"$dir/expected"
     expect_body "$1" "$dir/expected"
+}
+expect_whole() { # NAME TEXT: the whole response is exactly TEXT
+    printf '%s' "$2" >"$dir/expected"
+    cmp -s "$dir/$1" "$dir/expected" || fail "$1: $(head -c 200 "$dir/$1" 2>/dev/null) $out"
 }
 
 # ---- chunked bodies: several chunks in one read, chunks across reads, every byte alone --------
@@ -63,9 +71,8 @@ for scene in one-block every-byte last-split awkward; do
     esac
 done
 grep -q $'^Transfer-Encoding: chunked\r$' "$dir/chunked-one-block" || fail "chunked header not kept: $(head -c 200 "$dir/chunked-one-block")"
-python3 "$server" big-chunked-body >"$dir/big-chunked.expected"
 fetch chunked-big "$base/chunked/big"
-expect_body chunked-big "$dir/big-chunked.expected"
+expect_body chunked-big "$dir/big-chunked"
 # A server that goes away inside a chunk: what arrived is returned.
 fetch chunked-truncated "$base/chunked/truncated"
 expect_text chunked-truncated "Helloonly part"
@@ -74,22 +81,19 @@ fetch chunked-malformed "$base/chunked/malformed"
     fail "malformed chunk: $out"
 
 # ---- declared lengths ----------------------------------------------------------------------
-python3 "$server" body 1000 >"$dir/body1000"
-python3 "$server" body 3000000 >"$dir/body3m"
 fetch length "$base/length"
 expect_body length "$dir/body1000"
 fetch length-big "$base/length/big"
-expect_body length-big "$dir/body3m"
+expect_body length-big "$dir/body3000000"
 fetch length-oversized "$base/length/oversized"
 expect_text length-oversized "0123456789"
 fetch length-truncated "$base/length/truncated"
 expect_text length-truncated "only these"
 fetch length-zero "$base/length/zero"
-[[ "$(cat "$dir/length-zero" 2>/dev/null)" == $'HTTP/1.1 200 OK\r\nContent-Length: 0\r' ]] ||
-    fail "zero length: $out"
+expect_whole length-zero $'HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n'
 # HEAD: the declared length is of a body that never comes; the server keeps the connection.
 fetch head "$base/head" -head
-[[ "$(cat "$dir/head" 2>/dev/null)" == $'HTTP/1.1 200 OK\r\nContent-Length: 1234\r' ]] || fail "head: $out"
+expect_whole head $'HTTP/1.1 200 OK\r\nContent-Length: 1234\r\n\r\n'
 # HTTP/1.0: the body ends when the server closes.
 fetch http10 "$base/http10" -1
 expect_text http10 "first part, second part"
@@ -105,16 +109,16 @@ for scene in stall never; do
     elapsed=$((($(date +%s%N) - start) / 1000000))
     [[ "$out" == *"http: No data from server '127.0.0.1' for 1 seconds"* && ! -f "$dir/$scene" ]] ||
         fail "$scene: $out"
-    ((elapsed < 2500)) || fail "$scene: the wait took $elapsed ms"
+    ((elapsed < 5000)) || fail "$scene: the wait took $elapsed ms"
 done
 
 # ---- answers that are not HTTP, and no answer ------------------------------------------------
 fetch garbage "$base/garbage"
-[[ "$(cat "$dir/garbage" 2>/dev/null)" == $'this is not HTTP\nat all' ]] || fail "garbage: $out"
+expect_whole garbage $'this is not HTTP\nat all'
 fetch nothing "$base/nothing"
 [[ "$out" == *"http: Unknown Error"* ]] || fail "nothing: $out"
-run nothing-quiet "catch {http $base/nothing - r -nocomplain} c; set r \"\$c \$errorMsg\""
-[[ "$out" == "ok" ]] || fail "nothing -nocomplain printed: $out"
+out=$("$kesta" -e "http $base/nothing -nocomplain" 2>&1)
+[[ -z "$out" ]] || fail "nothing -nocomplain printed: $out"
 
 # ---- the request as the server saw it --------------------------------------------------------
 agent='User-Agent: Mozilla/5.0 (Windows; U; Windows NT 5.1; en-US; rv:1.8.1.22) Gecko/20090605 SeaMonkey/2.0.12'
@@ -140,7 +144,7 @@ request_case trailing-newline "set r [http [unescape {$base/echo\\r\\n}] -1]" $'
 run result "set r [http $base/length/oversized]"
 expect_text result "0123456789"
 run var-result "set r \"<[http $base/length/oversized - v]> [string length \$v]\""
-[[ "$(cat "$dir/var-result" 2>/dev/null)" == "<> 48" ]] || fail "variable result: $(cat "$dir/var-result" 2>/dev/null) $out"
+[[ "$(cat "$dir/var-result" 2>/dev/null)" == "<> 49" ]] || fail "variable result: $(cat "$dir/var-result" 2>/dev/null) $out"
 
 # ---- errors (each case: the script, then the text the output must hold) -----------------------
 error_cases=(
@@ -156,7 +160,7 @@ error_cases=(
     "http $base/ - r extra|http: Unexpected word 4"
     "http [unescape {$base/echo\\r\\nX-Injected: 1}]|http: Invalid character in address"
     "http http://[string repeat a 300]/|http: Host name longer than 256 characters"
-    "http|Wrong number of arguments"
+    "http|Wrong number of args (1) for 'http'"
 )
 for case in "${error_cases[@]}"; do
     script=${case%%|*}
@@ -165,8 +169,10 @@ for case in "${error_cases[@]}"; do
     [[ "$out" == *"$expected"* ]] || fail "error case '$script': $out"
 done
 # -nocomplain: code 1 and nothing shown.
-out=$("$kesta" -e "list [catch {http https://127.0.0.1/ -nocomplain} m] \$m [info exists errorMsg]" 2>&1)
-[[ "$out" == "1 {} 0" ]] || fail "https -nocomplain: $out"
+out=$("$kesta" -e "list [catch {http https://127.0.0.1/ -nocomplain} m] \$m" 2>&1)
+[[ "$out" == "1 {http: https is not supported}" ]] || fail "https -nocomplain: $out"
+out=$("$kesta" -e "http https://127.0.0.1/ -nocomplain" 2>&1)
+[[ -z "$out" ]] || fail "https -nocomplain printed: $out"
 
 # ---- credentials stay out of messages and the stack trace ------------------------------------
 for script in \

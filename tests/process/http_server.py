@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """A scripted HTTP server for the client's tests, on loopback.
 
-    http_server.py serve      listens on a free port, prints the port, serves until killed
-    http_server.py body N     prints the N-byte body the server's large responses carry
+    http_server.py DIR    listens on a free port and serves until killed; writes to DIR the
+                          bodies of the large responses (body1000, body3000000, big-chunked),
+                          then a port nothing listens on (closed-port), then its port (port)
 
 The path of each request picks what the server does; see SCENES below. Responses are written
 in pieces with short pauses (and no Nagle delay) so that the client receives them cut exactly
 there: inside chunk sizes, between a carriage return and its line feed, inside chunk data.
 """
+import os
 import socket
 import socketserver
 import sys
@@ -237,15 +239,23 @@ class Server(socketserver.ThreadingTCPServer):
     allow_reuse_address = True
 
 
+def write(path, data):
+    with open(path + ".part", "wb") as f:
+        f.write(data)
+    os.rename(path + ".part", path)
+
+
 def main():
-    if sys.argv[1:2] == ["body"]:
-        sys.stdout.buffer.write(body(int(sys.argv[2])))
-        return
-    if sys.argv[1:2] == ["big-chunked-body"]:
-        sys.stdout.buffer.write(b"".join(big_pieces()))
-        return
+    out = sys.argv[1]
+    for size in (1000, 3000000):
+        write(os.path.join(out, "body%d" % size), body(size))
+    write(os.path.join(out, "big-chunked"), b"".join(big_pieces()))
     server = Server(("127.0.0.1", 0), Handler)
-    print(server.server_address[1], flush=True)
+    probe = socket.socket()
+    probe.bind(("127.0.0.1", 0))
+    write(os.path.join(out, "closed-port"), b"%d" % probe.getsockname()[1])
+    probe.close()
+    write(os.path.join(out, "port"), b"%d" % server.server_address[1])
     threading.Thread(target=server.serve_forever, daemon=True).start()
     try:
         while True:
