@@ -130,7 +130,6 @@ namespace {
             std::string_view rest = words[1];
             if (size_t scheme = rest.find("://"); scheme != std::string_view::npos)
                 rest.remove_prefix(scheme + 3); // whatever the scheme, even one refused
-
             size_t at = user_info_end(rest);
             if (at != std::string_view::npos) {
                 size_t start = words[1].size() - rest.size();
@@ -209,7 +208,7 @@ namespace {
             } else if (word.front() == '-') {
                 return fail(interp, request, "%s: Unknown option '%s'\n", argv[0], argv[i]);
             } else {
-                return fail(interp, request, "%s: Unexpected word %d\n", argv[0], i); // not shown: it may be secret
+                return fail(interp, request, "%s: Unexpected argument %d\n", argv[0], i); // not shown: it may be secret
             }
         }
         return Ok;
@@ -334,7 +333,7 @@ namespace {
 
         platform::Transfer sent = connection->send_all(text, request.timeout_ms, error);
         if (sent == platform::Transfer::TimedOut)
-            return fail(interp, request, "%s: Server '%s' took no request for %s seconds\n", argv[0], host.c_str(),
+            return fail(interp, request, "%s: Could not send to server '%s' for %s seconds\n", argv[0], host.c_str(),
                         seconds_text(request.timeout_ms).c_str());
         if (sent != platform::Transfer::Done)
             return fail(interp, request, "%s: Send failed. error %d\n", argv[0], error);

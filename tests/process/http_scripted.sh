@@ -157,7 +157,7 @@ error_cases=(
     "http $base/ -timeout 0|http: Invalid timeout '0' (seconds above 0, at most 86400)"
     "http $base/ -u|http: Option -u needs a value"
     "http $base/ -verbose|http: Unknown option '-verbose'"
-    "http $base/ - r extra|http: Unexpected word 4"
+    "http $base/ - r extra|http: Unexpected argument 4"
     "http [unescape {$base/echo\\r\\nX-Injected: 1}]|http: Invalid character in address"
     "http http://[string repeat a 300]/|http: Host name longer than 256 characters"
     "http|Wrong number of args (1) for 'http'"
