@@ -139,6 +139,7 @@ request_case user-in-address "http http://bob:s%40cret@127.0.0.1:$port/echo - r"
     $'GET /echo HTTP/1.1\r\nHost: 127.0.0.1\r\n'"$agent"$'\r\nAuthorization: Basic Ym9iOnNAY3JldA==\r\n\r\n'
 request_case http10-user "http $base/echo - r -1 -u bob -p secret" \
     $'GET /echo HTTP/1.0\r\nAuthorization: Basic Ym9iOnNlY3JldA==\r\n\r\n'
+request_case dash-fourth-word "set r [http $base/echo - -1]" $'GET /echo HTTP/1.0\r\n\r\n'
 request_case trailing-newline "set r [http [unescape {$base/echo\\r\\n}] -1]" $'GET /echo HTTP/1.0\r\n\r\n'
 # The result itself when no variable is named; empty with one.
 run result "set r [http $base/length/oversized]"
