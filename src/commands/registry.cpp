@@ -26,6 +26,7 @@ const CommandFamily* const kFamilies[] = {
     &kStackCommands,
     &kStructCommands,
     &kMemoryCommands,
+    &kHttpCommands,
 };
 
 } // namespace

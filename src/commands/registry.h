@@ -29,6 +29,7 @@ extern const CommandFamily kDictCommands;
 extern const CommandFamily kStackCommands;
 extern const CommandFamily kStructCommands;
 extern const CommandFamily kMemoryCommands;
+extern const CommandFamily kHttpCommands;
 // Fills the dictionary variable `name` from the pairs of `value` (set after a dict result).
 int fill_dictionary(Interp* interp, const char* command, std::string_view name, const Value& value);
 
