@@ -24,6 +24,8 @@ const CommandFamily* const kFamilies[] = {
     &kFileCommands,
     &kDictCommands,
     &kStackCommands,
+    &kSystemCommands,
+    &kInfoCommands,
 };
 
 } // namespace
