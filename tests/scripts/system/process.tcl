@@ -12,4 +12,4 @@ puts "proc-3.4 [catch {is_admin x} m -quiet] [catch {sysfree} m -quiet]"
 set address 1234
 puts "proc-4.1 [sysfree address] [catch {sysfree kt_nothing} m -quiet] <$m>"
 puts "proc-5.1 [eq [hostname] [info hostname]] [eq [hostname 3] [hostname]] [> [string length [hostname]] 0]"
-puts "proc-6.1 [catch {spawn v -echo} m -quiet] [catch {spawn v} m -quiet] [catch {exec} m -quiet] [catch {getenv} m -quiet] [catch {setenv a} m -quiet]"
+puts "proc-6.1 [catch {spawn v -echo} m -quiet] [catch {spawn v} m -quiet] [exec] [@] [long_to_ip 16909060 ignored] [catch {getenv} m -quiet] [catch {setenv a} m -quiet]"
