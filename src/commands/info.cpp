@@ -220,8 +220,8 @@ bool is_network_word(std::string_view word)
     return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
 }
 
-// info with one word after it
-int info_single(Interp* interp, char** argv)
+// info with one word after it; `given` is the subcommand as written
+int info_single(Interp* interp, char** argv, const char* given)
 {
     std::string_view sub = argv[1];
     if (sub == "commands" || sub == "procs" || sub == "functions")
@@ -309,11 +309,11 @@ int info_single(Interp* interp, char** argv)
         return wrong_args(interp, 2, argv);
     if (is_network_word(sub))
         return answer_network_query(interp, 1, argv + 1);
-    return report_error(interp, "%s: Unknown argument '%s'\n", argv[0], argv[1]);
+    return report_error(interp, "%s: Unknown argument '%s'\n", argv[0], given);
 }
 
-// info ?subcommand? ?words?
-int kestaCommandInfo(Interp* interp, int argc, char** argv, void*)
+// info ?subcommand? ?words?, the subcommand in lower case
+int run_info(Interp* interp, int argc, char** argv, const char* given)
 {
     if (argc == 1) {
         std::string out = "Tcl Version\t";
@@ -332,7 +332,7 @@ int kestaCommandInfo(Interp* interp, int argc, char** argv, void*)
         return Ok;
     }
     if (argc == 2)
-        return info_single(interp, argv);
+        return info_single(interp, argv, given);
     std::string_view sub = argv[1];
     if (sub == "exists") {
         std::vector<std::string> words { "is_set" };
@@ -394,7 +394,20 @@ int kestaCommandInfo(Interp* interp, int argc, char** argv, void*)
         return level_words(interp, argv);
     if (is_network_word(sub))
         return answer_network_query(interp, argc - 1, argv + 1);
-    return report_error(interp, "%s: Unknown argument '%s'\n", argv[0], argv[1]);
+    return report_error(interp, "%s: Unknown argument '%s'\n", argv[0], given);
+}
+
+int kestaCommandInfo(Interp* interp, int argc, char** argv, void*)
+{
+    if (argc < 2)
+        return run_info(interp, argc, argv, nullptr);
+    std::string sub(argv[1]); // subcommands are read in any letter case
+    for (char& c : sub)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    std::vector<char*> words(argv, argv + argc);
+    words.push_back(nullptr);
+    words[1] = sub.data();
+    return run_info(interp, argc, words.data(), argv[1]);
 }
 
 const CommandEntry kEntries[] = {

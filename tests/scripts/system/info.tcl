@@ -6,6 +6,7 @@ puts "info-1.1 [< [info cmdcount] [info cmdcount]]"
 puts "info-1.2 [eq [info executablename] $exe_name] [eq [info nameofexecutable] $exe_name]"
 puts "info-1.3 [eq [info commands] [commands]] [eq [info procs] [procs]] [eq [info functions] [functions]]"
 puts "info-1.4 [catch {info bogus} m -quiet] <$m> [catch {info bogus x} m -quiet] <$m>"
+puts "info-1.4.1 [info PATCHLEVEL] [info TclVersion] [info Globals exe_n*] [catch {info BoGus} m -quiet] <$m>"
 puts "info-1.5 [catch {info args} m -quiet] [catch {info default x y} m -quiet]"
 puts "info-1.6 [eq [info username] [username]] [eq [info scriptpath] [pwd]]"
 set want [format "Tcl Version\t%s\r\nSystem:\t* bit\r\nExecutable:\t%s\r\nCommands:\t%s\r\n" 1.26 [info nameofexecutable] [llength [commands]]]
