@@ -27,6 +27,8 @@ const CommandFamily* const kFamilies[] = {
     &kStructCommands,
     &kMemoryCommands,
     &kHttpCommands,
+    &kSystemCommands,
+    &kInfoCommands,
 };
 
 } // namespace

@@ -30,6 +30,8 @@ extern const CommandFamily kStackCommands;
 extern const CommandFamily kStructCommands;
 extern const CommandFamily kMemoryCommands;
 extern const CommandFamily kHttpCommands;
+extern const CommandFamily kSystemCommands;
+extern const CommandFamily kInfoCommands;
 // Fills the dictionary variable `name` from the pairs of `value` (set after a dict result).
 int fill_dictionary(Interp* interp, const char* command, std::string_view name, const Value& value);
 

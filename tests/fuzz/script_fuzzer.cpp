@@ -1,6 +1,6 @@
 // libFuzzer target: each input is a whole script, run in a fresh interpreter. The commands that
-// wait (for keys, time or a box), make sounds, end the process or make child interpreters (which
-// would get all of those back) are left out; standard input reads as at its end and the
+// wait (for keys, time or a box), make sounds, end the process, run programs or make child
+// interpreters (which would get all of those back) are left out; standard input reads as at its end and the
 // output goes nowhere. The preprocessor is not run: the script reaches the evaluator as given.
 
 #include "core/kesta.h"
@@ -24,6 +24,7 @@ constexpr std::string_view kLeftOut[] = {
     "sleep", "after", "vwait", "doevents", "timer", // time
     "exit", "die", "halt", "resume", // the process and the debugger
     "interp", // a child interpreter gets the whole command list
+    "exec", "@", "shell", "spawn", "setenv", // programs (unknown commands run as programs through exec)
 };
 
 kesta::ProcessState& initial_state()

@@ -62,7 +62,7 @@ run syntax_error 1 "" $'Error: 1 too many { braces\nError: Open brace started at
 run parenthesis_warns 0 'x = (1' 'Error: 1 too many ( brackets' paren.tcl
 run uncaught_error 1 before "Error: boom" uncaught.tcl
 run uncaught_traced 1 "" $'Error: boom\n\n   At: error {boom}\n   In: f' traced.tcl
-run reported_once 1 before "eval: Command or proc 'nosuch' was not found (autoexec is OFF)" reported.tcl
+run reported_once 1 before "eval: Command or proc 'nosuch' was not found (autoexec is ON)" reported.tcl
 run break_at_top 1 before "Error: break outside a loop" break.tcl
 run continue_at_top 1 "" "Error: continue outside a loop" continue.tcl
 run goto_at_top 1 "" "Error: goto there outside a goto_block" goto.tcl
@@ -92,7 +92,7 @@ run unknown_option 2 "" "kesta: unknown option '--frobnicate' (kesta --help show
 # Both streams to one place keep the order they were written in.
 printf 'puts one\nputs stderr two\nputs three\nnosuch\n' >order.tcl
 both=$(timeout 30 "$kesta" order.tcl </dev/null 2>&1)
-want=$'one\ntwo\nthree\neval: Command or proc \'nosuch\' was not found (autoexec is OFF)'
+want=$'one\ntwo\nthree\neval: Command or proc \'nosuch\' was not found (autoexec is ON)'
 if [[ "$both" != "$want" ]]; then
     echo "FAIL order: $(printf '%q' "$both")"
     failed=1
