@@ -146,7 +146,7 @@ std::string console_title_text(std::string_view script_name)
 
 void show_console_title(std::string_view script_name) { set_title(console_title_text(script_name)); }
 
-int run_shell(Interp* interp, std::string_view host_name, std::string_view prompt_template)
+int run_shell(Interp* interp, std::string_view host_name, const std::string& prompt_template)
 {
     Options& o = options();
     int code = Ok;

@@ -11,8 +11,9 @@ namespace kesta {
 
 // Runs lines until one ends with `exit` or standard input runs out. Returns the exit number:
 // the last non-empty result read as a whole number (what `exit N` leaves), or 0 at the end of
-// input. On a terminal lines are edited, with history and completion of command names.
-int run_shell(Interp* interp, std::string_view host_name, std::string_view prompt_template);
+// input. On a terminal lines are edited, with history and completion of command names. The
+// template is read afresh for every prompt, so that `prompt` changes it (given by reference).
+int run_shell(Interp* interp, std::string_view host_name, const std::string& prompt_template);
 
 // The prompt that `prompt_template` gives now ("$u@$h$s$k$g": user, "@", host, a space, the
 // command counter, ">").

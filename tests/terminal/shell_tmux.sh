@@ -37,7 +37,8 @@ user=$(id -un)
 if wait_for "$user@ "; then
   # an edit in the middle of the line
   keys -l 'puts wrld'
-  keys Left Left Left Left -l 'o'
+  keys Left Left Left
+  keys -l 'o'
   keys Enter
   wait_for 'world' && wait_for '[0:ok]'
   [[ $(count 'world') -eq 2 ]] || fail "the edited line: $(screen)" # the echoed line and the output
@@ -49,7 +50,7 @@ if wait_for "$user@ "; then
   # a command name completed inside brackets
   keys -l 'puts [unesc'
   keys Tab
-  keys -l ' abc]'
+  keys -l 'abc]' # the completion ends with a space
   keys Enter
   wait_for 'puts [unescape abc]'
   for _ in $(seq 1 50); do screen | grep -qx 'abc' && break; sleep 0.1; done
