@@ -16,84 +16,84 @@ namespace kesta {
 
 namespace {
 
-    std::string& current_script_name()
-    {
-        static std::string name;
-        return name;
-    }
+std::string& current_script_name()
+{
+    static std::string name;
+    return name;
+}
 
-    bool equal_ignoring_case(char a, char b)
-    {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-        return lower(a) == lower(b);
-    }
+bool equal_ignoring_case(char a, char b)
+{
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return lower(a) == lower(b);
+}
 
-    bool starts_with_ignoring_case(std::string_view text, std::string_view start)
-    {
-        if (text.size() < start.size())
+bool starts_with_ignoring_case(std::string_view text, std::string_view start)
+{
+    if (text.size() < start.size())
+        return false;
+    for (size_t i = 0; i < start.size(); ++i)
+        if (!equal_ignoring_case(text[i], start[i]))
             return false;
-        for (size_t i = 0; i < start.size(); ++i)
-            if (!equal_ignoring_case(text[i], start[i]))
-                return false;
-        return true;
-    }
+    return true;
+}
 
-    // Every occurrence of `code`, in any case, becomes `replacement`, once: the replacement is not
-    // searched again. A replacement that begins with the code itself is left out.
-    void replace_code(std::string& prompt, std::string_view code, std::string_view replacement)
-    {
-        if (starts_with_ignoring_case(replacement, code))
-            return;
-        std::string out;
-        size_t i = 0;
-        while (i < prompt.size()) {
-            if (starts_with_ignoring_case(std::string_view(prompt).substr(i), code)) {
-                out += replacement;
-                i += code.size();
-            } else {
-                out += prompt[i++];
-            }
+// Every occurrence of `code`, in any case, becomes `replacement`, once: the replacement is not
+// searched again. A replacement that begins with the code itself is left out.
+void replace_code(std::string& prompt, std::string_view code, std::string_view replacement)
+{
+    if (starts_with_ignoring_case(replacement, code))
+        return;
+    std::string out;
+    size_t i = 0;
+    while (i < prompt.size()) {
+        if (starts_with_ignoring_case(std::string_view(prompt).substr(i), code)) {
+            out += replacement;
+            i += code.size();
+        } else {
+            out += prompt[i++];
         }
-        prompt = std::move(out);
     }
+    prompt = std::move(out);
+}
 
-    std::vector<std::string> command_names_starting(Interp* interp, std::string_view prefix)
-    {
-        std::vector<std::string> names;
-        for (const CommandRecord* command : interp->commands.sorted())
-            if (command->name.compare(0, prefix.size(), prefix) == 0 && command->name.size() >= prefix.size())
-                names.push_back(command->name);
-        return names;
+std::vector<std::string> command_names_starting(Interp* interp, std::string_view prefix)
+{
+    std::vector<std::string> names;
+    for (const CommandRecord* command : interp->commands.sorted())
+        if (command->name.compare(0, prefix.size(), prefix) == 0 && command->name.size() >= prefix.size())
+            names.push_back(command->name);
+    return names;
+}
+
+bool has_escape_sequence(std::string_view line)
+{
+    for (std::string_view pair : { "\\t", "\\\\", "\\\"", "\\n" })
+        if (line.find(pair) != std::string_view::npos)
+            return true;
+    return false;
+}
+
+// One line from standard input: edited on a terminal, read plainly otherwise.
+bool read_shell_line(Interp* interp, const std::string& prompt, std::string& line)
+{
+    if (!platform::line_editing_available()) {
+        console_printf("%s ", prompt.c_str());
+        console_flush();
+        return platform::read_plain_line(line);
     }
-
-    bool has_escape_sequence(std::string_view line)
-    {
-        for (std::string_view pair : { "\\t", "\\\\", "\\\"", "\\n" })
-            if (line.find(pair) != std::string_view::npos)
-                return true;
+    console_flush();
+    std::string shown = prompt + " ";
+    platform::LineCompleter completer
+        = [interp](std::string_view prefix) { return command_names_starting(interp, prefix); };
+    if (!platform::edit_line(shown, line, completer)) {
+        console_follow(shown + "\n");
         return false;
     }
-
-    // One line from standard input: edited on a terminal, read plainly otherwise.
-    bool read_shell_line(Interp* interp, const std::string& prompt, std::string& line)
-    {
-        if (!platform::line_editing_available()) {
-            console_printf("%s ", prompt.c_str());
-            console_flush();
-            return platform::read_plain_line(line);
-        }
-        console_flush();
-        std::string shown = prompt + " ";
-        platform::LineCompleter completer
-            = [interp](std::string_view prefix) { return command_names_starting(interp, prefix); };
-        if (!platform::edit_line(shown, line, completer)) {
-            console_follow(shown + "\n");
-            return false;
-        }
-        console_follow(shown + line + "\n"); // the editor drew them; the screen model follows
-        platform::remember_line(line);
-        return true;
-    }
+    console_follow(shown + line + "\n"); // the editor drew them; the screen model follows
+    platform::remember_line(line);
+    return true;
+}
 
 } // namespace
 
@@ -173,7 +173,8 @@ int run_shell(Interp* interp, std::string_view host_name, const std::string& pro
         }
         if (!line.empty()) {
             if (!o.escape && has_escape_sequence(line))
-                console_write("Note: Backslash escapes are disabled in the CLI with autoexec ON + escape OFF\n");
+                console_write(
+                    "Note: Backslash escapes are disabled in the CLI with autoexec ON + escape OFF\n");
             set_var(interp, "::errorCode", "0");
             set_var(interp, "::errorInfo", "");
             set_var(interp, "::errorLine", "0");

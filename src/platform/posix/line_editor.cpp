@@ -14,59 +14,59 @@ namespace kesta::platform {
 
 namespace {
 
-    constexpr int kHistoryLines = 1000;
+constexpr int kHistoryLines = 1000;
 
-    struct EditorState {
-        bool started = false;
-        std::string history_path;
-        std::string last_line;
-        const LineCompleter* completer = nullptr;
-        std::vector<std::string> matches; // of the completion being offered
-        size_t next_match = 0;
-    };
+struct EditorState {
+    bool started = false;
+    std::string history_path;
+    std::string last_line;
+    const LineCompleter* completer = nullptr;
+    std::vector<std::string> matches; // of the completion being offered
+    size_t next_match = 0;
+};
 
-    EditorState& editor()
-    {
-        static EditorState state;
-        return state;
+EditorState& editor()
+{
+    static EditorState state;
+    return state;
+}
+
+// readline's generator: called with state 0 first, then again until it gives null.
+char* next_completion(const char* text, int state)
+{
+    EditorState& e = editor();
+    if (state == 0) {
+        e.matches = e.completer && *e.completer ? (*e.completer)(text) : std::vector<std::string>();
+        e.next_match = 0;
     }
+    if (e.next_match >= e.matches.size())
+        return nullptr;
+    return strdup(e.matches[e.next_match++].c_str()); // the library frees it
+}
 
-    // readline's generator: called with state 0 first, then again until it gives null.
-    char* next_completion(const char* text, int state)
-    {
-        EditorState& e = editor();
-        if (state == 0) {
-            e.matches = e.completer && *e.completer ? (*e.completer)(text) : std::vector<std::string>();
-            e.next_match = 0;
-        }
-        if (e.next_match >= e.matches.size())
-            return nullptr;
-        return strdup(e.matches[e.next_match++].c_str()); // the library frees it
-    }
+char** complete_word(const char* text, int, int)
+{
+    rl_attempted_completion_over = 1; // never fall back to file names
+    return rl_completion_matches(text, next_completion);
+}
 
-    char** complete_word(const char* text, int, int)
-    {
-        rl_attempted_completion_over = 1; // never fall back to file names
-        return rl_completion_matches(text, next_completion);
-    }
-
-    void start_editor()
-    {
-        EditorState& e = editor();
-        if (e.started)
-            return;
-        e.started = true;
-        rl_readline_name = const_cast<char*>("kesta");
-        rl_initialize();
-        using_history();
-        stifle_history(kHistoryLines);
-        static char word_breaks[] = " \t\n\"\\'`@$><=;|&{([";
-        rl_basic_word_break_characters = word_breaks;
-        rl_attempted_completion_function = complete_word;
-        e.history_path = history_file_path();
-        if (!e.history_path.empty())
-            read_history(e.history_path.c_str());
-    }
+void start_editor()
+{
+    EditorState& e = editor();
+    if (e.started)
+        return;
+    e.started = true;
+    rl_readline_name = const_cast<char*>("kesta");
+    rl_initialize();
+    using_history();
+    stifle_history(kHistoryLines);
+    static char word_breaks[] = " \t\n\"\\'`@$><=;|&{([";
+    rl_basic_word_break_characters = word_breaks;
+    rl_attempted_completion_function = complete_word;
+    e.history_path = history_file_path();
+    if (!e.history_path.empty())
+        read_history(e.history_path.c_str());
+}
 
 } // namespace
 

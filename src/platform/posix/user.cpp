@@ -32,7 +32,8 @@ bool user_is_administrator()
     for (int i = 0; i < count; ++i) {
         group entry {};
         group* found = nullptr;
-        if (getgrgid_r(groups[static_cast<size_t>(i)], &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        if (getgrgid_r(groups[static_cast<size_t>(i)], &entry, buffer.data(), buffer.size(), &found) != 0
+            || !found)
             continue;
         std::string_view name = found->gr_name ? found->gr_name : "";
         if (name == "sudo" || name == "wheel" || name == "admin")
