@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
-packages=(g++ cmake ninja-build libssl-dev nettle-dev libgtest-dev libbenchmark-dev tmux python3)
+packages=(g++ cmake ninja-build pkg-config libssl-dev nettle-dev libedit-dev libgtest-dev libbenchmark-dev tmux dpkg-dev python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -3,6 +3,7 @@
 #include "commands/registry.h"
 #include "core/config.h"
 #include "incw/console.h"
+#include "tools/shell.h"
 
 #include <cctype>
 
@@ -394,14 +395,17 @@ int kestaCommandInterp(Interp* interp, int argc, char** argv, void*)
         }
     }
     int code = hadroEval(child.get(), script);
-    std::string result = child->result;
-    if (code == Error || code == Stop) // a report in the child is the caller's to catch
+    if (code == Error) // a report in the child is the caller's to catch
         if (Var* message = kestaGetVar(child.get(), "::errorMsg"))
             set_var(interp, "::errorMsg", var_value(child.get(), message));
-    if (code == Exit)
+    if (code == Exit) {
         code = Ok;
-    // Unusual codes fall back to the interactive shell once it exists; until then the
-    // child's result and code are passed back as they are.
+    } else if (code != Error && code != Break && code != Return) {
+        // Any other ending (a script that simply ends, too) leaves the child to the shell.
+        run_shell(child.get(), shell_host_name(), ps.prompt_format);
+        code = Ok;
+    }
+    std::string result = child->result;
     interp_teardown(child.get());
     ps.interp = parent;
     interp->result = std::move(result);

@@ -29,6 +29,7 @@ const CommandFamily* const kFamilies[] = {
     &kHttpCommands,
     &kSystemCommands,
     &kInfoCommands,
+    &kShellCommands,
 };
 
 } // namespace

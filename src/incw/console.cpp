@@ -492,6 +492,13 @@ void console_flush()
     platform::flush_standard_output();
 }
 
+void console_follow(std::string_view text)
+{
+    ConsoleState& c = ready();
+    for (char byte : text)
+        take_byte(c, static_cast<unsigned char>(byte), false);
+}
+
 DiagnosticScope::DiagnosticScope()
 {
     ConsoleState& c = ready();
@@ -842,6 +849,7 @@ void flush_keys()
 // Pager
 
 void set_highlight_printer(HighlightPrinter printer) { state().highlighter = printer; }
+HighlightPrinter highlight_printer() { return state().highlighter; }
 
 int page_lines(const std::vector<std::string>& lines, int title_attribute,
     const std::vector<std::string>& terms, int highlight, bool paged, bool title)

@@ -36,6 +36,9 @@ int console_write(std::string_view text);
 [[gnu::format(printf, 1, 2)]] int console_printf(const char* format, ...);
 void console_close();
 void console_flush(); // hands everything written so far to standard output
+// Text something else has already shown on the terminal (a line editor's prompt and echo): the
+// screen model takes it, nothing is written.
+void console_follow(std::string_view text);
 
 // While a DiagnosticScope lives, what the console writes is a diagnostic (an error report, a
 // warning, a finding of the source checks) and goes to standard error: standard output is
@@ -116,6 +119,7 @@ int page_lines(const std::vector<std::string>& lines, int title_attribute,
 using HighlightPrinter = void (*)(bool reset, const std::vector<std::string>& keywords, std::string_view text,
     bool mark_line_ends, int keyword_attribute, int background, int string_attribute);
 void set_highlight_printer(HighlightPrinter printer);
+HighlightPrinter highlight_printer(); // nullptr while none is installed
 
 // Tests: the console on a screen model of its own. Output goes to `sink` (with escape
 // sequences when `ansi`); keys come from `keys` (none: every read is the end of input).

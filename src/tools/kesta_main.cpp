@@ -5,6 +5,7 @@
 #include "platform/system.h"
 #include "platform/terminal.h"
 #include "tools/runner.h"
+#include "tools/shell.h"
 
 #include <cstdio>
 #include <string>
@@ -25,7 +26,8 @@ void print_help()
                "\n"
                "Runs the Kesta Tcl script FILE in a fresh interpreter. Inside the script argv0 and\n"
                "argv(0) name the script, argv(1)... hold the ARGs and argc counts the script and\n"
-               "its ARGs. With \"-\", or without FILE, the script is read from standard input.\n"
+               "its ARGs. With \"-\", or without FILE, the script is read from standard input;\n"
+               "without FILE on a terminal, the interactive shell runs instead.\n"
                "Errors and warnings go to standard error.\n"
                "\n"
                "Exit status: the code given to `exit` or `die -code` (1 for `die` without one),\n"
@@ -55,6 +57,8 @@ int run_file(const std::string& name, std::vector<std::string> arguments)
     run.text = script;
     run.name = name;
     run.arguments = std::move(arguments);
+    if (name != "-")
+        kesta::set_script_file_name(name);
     return kesta::run_script(run);
 }
 
@@ -98,8 +102,8 @@ int kesta_main(int argc, char** argv)
         return usage_error(("unknown option '" + std::string(first) + "'").c_str());
     if (!first.empty() || !words.empty())
         return run_file(std::string(first), rest);
-    if (kesta::platform::stdin_is_terminal()) // until there is an interactive shell
-        std::fputs("kesta: reading a script from standard input; end it with Ctrl-D\n", stderr);
+    if (kesta::platform::stdin_is_terminal())
+        return kesta::run_shell_session();
     std::string script;
     if (!kesta::read_script("-", script))
         return 1;

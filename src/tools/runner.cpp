@@ -4,6 +4,7 @@
 #include "incw/console.h"
 #include "mpp/mpp.h"
 #include "platform/read_file.h"
+#include "tools/shell.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -145,6 +146,26 @@ int run_script(const ScriptRun& run)
     }
     console_flush();
     int status = exit_status(&interp, code, run.show_result);
+    console_flush();
+    interp_teardown(&interp);
+    return status;
+}
+
+int run_shell_session()
+{
+    Interp interp;
+    interp_init(&interp);
+    register_core_commands(&interp, 0);
+    char program[] = "kesta";
+    char* argv[] = { program, nullptr };
+    set_core_variables(&interp, 1, argv);
+    int status = 0;
+    try {
+        status = run_shell(&interp, shell_host_name(), process().prompt_format);
+    } catch (...) {
+        console_flush(); // the evaluator has reported it
+        return 3;
+    }
     console_flush();
     interp_teardown(&interp);
     return status;

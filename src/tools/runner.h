@@ -20,6 +20,10 @@ struct ScriptRun {
 // or goto (each reported on standard error), 3 after an exception, else 0.
 int run_script(const ScriptRun& run);
 
+// Runs the interactive shell in a fresh interpreter; returns the process exit status: the
+// number given to `exit`, 0 at the end of input, 3 after an exception.
+int run_shell_session();
+
 // Reads a script to run: false after one line on standard error that says why it cannot be
 // (missing, a directory, unreadable, binary). `name` is the path; "-" is standard input.
 bool read_script(const std::string& name, std::string& text);

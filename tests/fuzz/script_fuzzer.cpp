@@ -25,6 +25,7 @@ constexpr std::string_view kLeftOut[] = {
     "exit", "die", "halt", "resume", // the process and the debugger
     "interp", // a child interpreter gets the whole command list
     "exec", "@", "shell", "spawn", "setenv", // programs (unknown commands run as programs through exec)
+    "cli", "help", "find", // the shell reads standard input; the help viewer waits for keys
 };
 
 kesta::ProcessState& initial_state()

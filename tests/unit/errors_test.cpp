@@ -71,8 +71,8 @@ const Case kCases[] = {
     { "set pi 3", Error, "" },
     { "set tcl_version", Ok, "1.26" },
     // interp: the child sees only what -var passes
-    { "set a 1; set b 2; interp {set a} -var a", Ok, "1" },
-    { "set a 1; set b 2; catch {interp {set b} -var a}", Ok, "1" },
+    { "set a 1; set b 2; interp {return [set a]} -var a", Ok, "1" },
+    { "set a 1; set b 2; catch {interp {return [set b]} -var a}", Ok, "1" },
     { "interp {error inner}", Error, "" },
     { "interp {return 4}", Ok, "4" }, // the return code comes back and ends this top level
 };

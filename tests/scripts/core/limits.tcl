@@ -68,5 +68,5 @@ case memory-1.8 {string length [tab 3]}
 # Nested interpreters have a limit of their own, well before memory runs out.
 set s {interp $s -var s}
 case nesting-1.1 {interp $s -var s}
-case nesting-1.2 {interp {interp {interp {set x deep}}}}
+case nesting-1.2 {interp {interp {interp {return deep}}}}
 puts done
