@@ -7,7 +7,7 @@
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/line_editor.h"
-#include "platform/user.h"
+#include "platform/sysinfo.h"
 
 #include <cstdlib>
 #include <vector>
@@ -15,6 +15,14 @@
 namespace kesta {
 
 namespace {
+
+// The account's name; empty when it cannot be read.
+std::string account_name()
+{
+    std::string name;
+    platform::user_name(name);
+    return name;
+}
 
 std::string& current_script_name()
 {
@@ -122,7 +130,7 @@ std::string build_prompt(Interp* interp, std::string_view host_name, std::string
         if (directory.size() > 1 && directory[1] == ':')
             replace_code(prompt, "$n", directory.substr(0, 1));
     }
-    replace_code(prompt, "$u", platform::user_name());
+    replace_code(prompt, "$u", account_name());
     replace_code(prompt, "$_", "\n");
     return prompt;
 }
@@ -130,12 +138,12 @@ std::string build_prompt(Interp* interp, std::string_view host_name, std::string
 std::string console_title_text(std::string_view script_name)
 {
     std::string title;
-    if (platform::process_elevated())
+    if (platform::running_as_root())
         title = "Kesta [Elevated]";
     else if (platform::user_is_administrator())
         title = "Kesta  [Administrator]";
     else
-        title = "Kesta " + platform::user_name();
+        title = "Kesta " + account_name();
     title += " - ";
     if (script_name.empty())
         title += "<No file>";

@@ -32,11 +32,11 @@ check() {
 # gives an error.
 check status-1 0 "USER@ 2> [0:ok]
 USER@ 2> [0:ok]
-USER@ 3> eval: Command or proc 'nosuch' was not found (autoexec is OFF)
+USER@ 3> eval: Command or proc 'nosuch' was not found (autoexec is ON)
 [1:error]
-USER@ 3> [1:error]
-USER@ 3> [0:ok]
-USER@ 4> cli 1 errorCode 0" $'\nset x 7\nnosuch\n\nset x\nexit\n' \
+USER@ 4> [1:error]
+USER@ 4> [0:ok]
+USER@ 5> cli 1 errorCode 0" $'\nset x 7\nnosuch\n\nset x\nexit\n' \
     -e 'puts "cli [catch cli] errorCode $errorCode"'
 
 # Every return code by name; echo shows results; `exit 0` ends the shell with 0, so `cli` is ok.

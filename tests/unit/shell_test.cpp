@@ -1,6 +1,6 @@
 // The shell's prompt codes and the console title.
 #include "platform/fs.h"
-#include "platform/user.h"
+#include "platform/sysinfo.h"
 #include "test_interp.h"
 #include "tools/shell.h"
 
@@ -9,11 +9,18 @@
 namespace kesta {
 namespace {
 
+    std::string account_name()
+    {
+        std::string name;
+        platform::user_name(name);
+        return name;
+    }
+
     TEST(ShellPrompt, Codes)
     {
         testing::TestInterp t;
         t.interp.command_counter = 42;
-        const std::string user = platform::user_name();
+        const std::string user = account_name();
         struct Case {
             const char* prompt_template;
             std::string prompt;
@@ -35,9 +42,9 @@ namespace {
 
     TEST(ShellTitle, NamesTheUserAndTheScript)
     {
-        std::string who = platform::process_elevated() ? "Kesta [Elevated]"
-            : platform::user_is_administrator()        ? "Kesta  [Administrator]"
-                                                       : "Kesta " + platform::user_name();
+        std::string who = platform::running_as_root() ? "Kesta [Elevated]"
+            : platform::user_is_administrator()       ? "Kesta  [Administrator]"
+                                                      : "Kesta " + account_name();
         EXPECT_EQ(console_title_text(""), who + " - <No file>");
         EXPECT_EQ(console_title_text("run.tcl"), who + " - run.tcl");
         EXPECT_EQ(console_title_text(std::string(100, 'x')), who + " - " + std::string(80, 'x'));
