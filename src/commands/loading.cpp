@@ -396,13 +396,15 @@ int kestaCommandLoad(Interp* interp, int argc, char** argv, void*)
     return load_program(interp, request);
 }
 
-// Removes every global variable, as `clear` does for the shell's program model.
+// Removes every global variable: `clear` first where it is registered (it knows how each type
+// goes), then whatever it left, so that the core variables can be made anew.
 int clear_globals(Interp* interp)
 {
-    if (kestaGetCommand(interp, "clear"))
-        return eval_words(interp, { "clear" });
     if (interp->frame != interp->global_frame.get())
         return Error;
+    if (kestaGetCommand(interp, "clear"))
+        if (int code = eval_words(interp, { "clear" }); code != Ok)
+            return code;
     interp->global_frame->variables.clear();
     return Ok;
 }
@@ -434,7 +436,7 @@ int kestaCommandRun(Interp* interp, int argc, char** argv, void*)
         eval_words(interp, { "store", "clear" });
     // The globals go first and the core variables come back afterwards, with argv and argc
     // naming the program and its arguments: a program starts as a fresh script does.
-    if (int code = clear_globals(interp); code != Ok)
+    if (clear_globals(interp) != Ok)
         return report_error(interp, "%s: Failed to clear variable(s)\n", argv[0]);
     std::vector<std::string> words { "kesta", program.name };
     for (int i = first_argument; i < argc; ++i)

@@ -43,5 +43,7 @@ puts "program-3.4 [catch {run none.tcl} m -quiet] {$m}"
 puts "program-4.1 [run failing.tcl]"
 puts "program-4.2 [run exits.tcl]"
 load prog.tcl -quiet
-puts "program-4.3 [load -clear] [catch {run} m -quiet]"
+proc inner {} { list [catch {run} m -quiet] $m }
+puts "program-4.3 [inner]"
+puts "program-4.4 [load -clear] [catch {run} m -quiet]"
 load
