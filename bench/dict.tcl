@@ -1,6 +1,6 @@
 # Dictionaries: one of many keys built, read, updated and listed; a small one of counters;
 # a nested one reached by key paths.
-proc run {n} {
+proc workload {n} {
     set i 0
     while {$i < $n} {
         dict set d key$i $i
@@ -41,4 +41,4 @@ proc run {n} {
     }
     return $sum
 }
-puts "dict [run 100000]"
+puts "dict [workload 100000]"

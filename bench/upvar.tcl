@@ -17,12 +17,12 @@ proc step {i} {
     set t [tally $i]
     bump total $t
 }
-proc run {n} {
+proc workload {n} {
     set i 0
     while {$i < $n} {
         step $i
         incr i
     }
 }
-run 700000
+workload 700000
 puts "upvar $total $calls"

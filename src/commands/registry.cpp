@@ -30,6 +30,7 @@ const CommandFamily* const kFamilies[] = {
     &kSystemCommands,
     &kInfoCommands,
     &kShellCommands,
+    &kLoadingCommands,
 };
 
 } // namespace

@@ -202,6 +202,19 @@ bool diagnostics_shown()
     return ps.step_mode || ps.debug || ps.options.verbose;
 }
 
+// A word that follows "-password" is a secret: traces and stack traces show it masked.
+constexpr char kMaskedWord[] = "******";
+bool is_secret_word(int index, char** argv) { return index > 1 && std::string_view(argv[index - 1]) == "-password"; }
+
+std::string traced_words(int argc, char** argv)
+{
+    std::vector<char*> shown(argv, argv + argc);
+    for (int i = 2; i < argc; ++i)
+        if (is_secret_word(i, argv))
+            shown[i] = const_cast<char*>(kMaskedWord);
+    return join_words(argc, shown.data());
+}
+
 std::string stack_trace_entry(int argc, char** argv)
 {
     std::string entry;
@@ -211,7 +224,7 @@ std::string stack_trace_entry(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (i > 1)
             entry += ' ';
-        std::string_view arg = argv[i];
+        std::string_view arg = is_secret_word(i, argv) ? kMaskedWord : argv[i];
         entry += '{';
         entry.append(arg.substr(0, 80));
         if (arg.size() > 79)
@@ -394,7 +407,7 @@ void trace_line(int colour, const std::string& text)
     if (hooks) [[unlikely]] {
         traced = interp->trace_flag && is_traced(interp, name);
         if (traced) {
-            std::string joined = join_words(argc, argv);
+            std::string joined = traced_words(argc, argv);
             char head[64];
             std::snprintf(head, sizeof head, "Exec %lu (%d)> '", static_cast<unsigned long>(interp->command_counter),
                           interp->level);

@@ -23,6 +23,7 @@ void print_help()
                "       kesta - [ARG...]\n"
                "       kesta -e SCRIPT [ARG...]\n"
                "       kesta --check FILE...\n"
+               "       kesta --encrypt FILE OUTPUT.ksx\n"
                "\n"
                "Runs the Kesta Tcl script FILE in a fresh interpreter. Inside the script argv0 and\n"
                "argv(0) name the script, argv(1)... hold the ARGs and argc counts the script and\n"
@@ -37,6 +38,9 @@ void print_help()
                "  -e SCRIPT  run SCRIPT and print the result it leaves (argv0 is \"-e\")\n"
                "  --check    only preprocess each FILE and run the source checks on it;\n"
                "             print what they find with the file's name, exit 1 on a problem\n"
+               "  --encrypt  write OUTPUT.ksx, FILE encrypted with a password read from the\n"
+               "             terminal (typed twice, not shown) or the first line of piped input;\n"
+               "             `source`, `load` and `run` take it with -password\n"
                "  --version  show the version\n"
                "  --help     show this text\n",
         stdout);
@@ -79,6 +83,11 @@ int kesta_main(int argc, char** argv)
         if (rest.empty())
             return usage_error("--check needs at least one FILE");
         return kesta::check_script_files(rest);
+    }
+    if (first == "--encrypt") {
+        if (rest.size() != 2)
+            return usage_error("--encrypt needs a FILE and an OUTPUT");
+        return kesta::encrypt_script_file(rest[0], rest[1]);
     }
     if (first == "-e") {
         if (rest.empty())

@@ -3,8 +3,14 @@
 #include "core/kesta.h"
 #include "incw/console.h"
 #include "mpp/mpp.h"
+#include "platform/fs.h"
 #include "platform/read_file.h"
 #include "tools/shell.h"
+#include "platform/secret_input.h"
+#include "platform/terminal.h"
+#include "tools/sealed_text.h"
+
+#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -28,14 +34,6 @@ namespace {
         va_end(arguments);
         DiagnosticScope scope;
         console_write(buffer);
-    }
-
-    // A script may hold a stray NUL; an executable, an image, an archive or UTF-16 text has
-    // several of them near its start.
-    bool looks_binary(std::string_view text)
-    {
-        std::string_view start = text.substr(0, 4096);
-        return std::count(start.begin(), start.end(), '\0') > 1;
     }
 
     std::string global_text(Interp* interp, std::string_view name)
@@ -97,17 +95,42 @@ namespace {
         }
     }
 
-    // Whether preparing failed: a negative code after a message. A script of comments alone
-    // also gives "empty", without a message, and simply does nothing. Parentheses mean nothing
-    // to the parser and a braced text may hold one alone, so their imbalance only warns.
-    bool preparing_failed(int code, unsigned diagnostics_before)
-    {
-        if (code >= 0 || code == PreprocessEarlyExit || code == PreprocessParenthesisMismatch)
-            return false;
-        return code != PreprocessEmpty || console_diagnostic_count() != diagnostics_before;
-    }
-
 } // namespace
+
+// A script may hold a stray NUL; an executable, an image, an archive or UTF-16 text has
+// several of them near its start.
+bool looks_binary(std::string_view text)
+{
+    std::string_view start = text.substr(0, 4096);
+    return std::count(start.begin(), start.end(), '\0') > 1;
+}
+
+bool read_script_file(const std::string& path, std::string& text, std::string& reason)
+{
+    reason.clear();
+    if (!platform::read_whole_file(path, text, reason))
+        return false;
+    if (looks_binary(text)) {
+        text.clear();
+        reason = kBinaryReason;
+        return false;
+    }
+    return true;
+}
+
+// A negative code after a message is a failure. A script of comments alone also gives "empty",
+// without a message, and simply does nothing. Parentheses mean nothing to the parser and a
+// braced text may hold one alone, so their imbalance only warns.
+Preparation prepare_script_text(std::string& text, std::string_view name, int& code)
+{
+    unsigned diagnostics_before = console_diagnostic_count();
+    code = prepare_script(text, name);
+    if (code >= 0 || code == PreprocessEarlyExit || code == PreprocessParenthesisMismatch)
+        return code == 0 && text.empty() ? Preparation::Empty : Preparation::Ready;
+    if (code == PreprocessEmpty && console_diagnostic_count() == diagnostics_before)
+        return Preparation::Empty;
+    return Preparation::Failed;
+}
 
 int run_script(const ScriptRun& run)
 {
@@ -126,9 +149,9 @@ int run_script(const ScriptRun& run)
     set_core_variables(&interp, static_cast<int>(words.size()), argv.data());
 
     std::string text(run.text);
-    unsigned diagnostics_before = console_diagnostic_count();
-    int prepared = prepare_script(text, run.name);
-    if (preparing_failed(prepared, diagnostics_before)) {
+    int prepared = 0;
+    Preparation preparation = prepare_script_text(text, run.name, prepared);
+    if (preparation == Preparation::Failed) {
         diagnostic("kesta: %s not run: %s\n", run.name.empty() ? "script" : run.name.c_str(),
                    preprocess_error_text(prepared));
         console_flush();
@@ -136,7 +159,7 @@ int run_script(const ScriptRun& run)
         return 1;
     }
     int code = Ok;
-    if (prepared != PreprocessEmpty) {
+    if (preparation == Preparation::Ready) {
         try {
             code = hadroEval(&interp, text);
         } catch (...) {
@@ -178,8 +201,13 @@ bool read_script(const std::string& name, std::string& text)
         text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
         if (std::cin.bad())
             reason = "read error";
-    } else {
-        platform::read_whole_file(name, text, reason);
+    } else if (is_sealed_script_name(name)) {
+        diagnostic("kesta: cannot run '%s': an encrypted script (run it with source -password)\n", name.c_str());
+        return false;
+    } else if (!read_script_file(name, text, reason)) {
+        const char* verb = reason == kBinaryReason ? "run" : "read";
+        diagnostic("kesta: cannot %s '%s': %s\n", verb, name.c_str(), reason.c_str());
+        return false;
     }
     const char* shown = name == "-" ? "standard input" : name.c_str();
     if (!reason.empty()) {
@@ -233,6 +261,38 @@ int check_script_files(const std::vector<std::string>& paths)
     }
     console_flush();
     return status;
+}
+
+int encrypt_script_file(const std::string& source, const std::string& target)
+{
+    std::string text, reason;
+    if (!read_script_file(source, text, reason)) {
+        diagnostic("kesta: cannot read '%s': %s\n", source.c_str(), reason.c_str());
+        return 1;
+    }
+    constexpr size_t kMaxPassword = 1024;
+    std::string password, again;
+    auto wipe = [&] {
+        OPENSSL_cleanse(password.data(), password.size());
+        OPENSSL_cleanse(again.data(), again.size());
+    };
+    bool read = platform::read_secret_line("Password: ", password, kMaxPassword);
+    if (read && platform::stdin_is_terminal())
+        read = platform::read_secret_line("Password again: ", again, kMaxPassword) && again == password;
+    const char* problem = !read ? "no password read, or the two differ" : password.empty() ? "empty password" : nullptr;
+    std::string sealed;
+    if (!problem && !seal_text(text, password, sealed))
+        problem = "encryption failed";
+    wipe();
+    if (problem) {
+        diagnostic("kesta: %s not encrypted: %s\n", source.c_str(), problem);
+        return 1;
+    }
+    if (!platform::replace_file(target, sealed, reason)) {
+        diagnostic("kesta: cannot write '%s': %s\n", target.c_str(), reason.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 int run_guarded(const char* program, const std::function<int()>& body)

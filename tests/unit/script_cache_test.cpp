@@ -103,7 +103,7 @@ TEST(ScriptCache, CommandLookupsFollowTheTable)
     TestInterp t;
     options().autoexec = 0;
     EXPECT_EQ(
-        t.eval("proc f {} {emit one}; proc run {} {f}; run; run; rename f old; proc f {} {emit two}; run"),
+        t.eval("proc f {} {emit one}; proc go {} {f}; go; go; rename f old; proc f {} {emit two}; go"),
         Ok);
     EXPECT_EQ(t.joined(), "one|one|two");
     t.emitted.clear();
