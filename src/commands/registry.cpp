@@ -24,6 +24,7 @@ const CommandFamily* const kFamilies[] = {
     &kFileCommands,
     &kDictCommands,
     &kStackCommands,
+    &kDebugCommands,
 };
 
 } // namespace

@@ -27,6 +27,7 @@ extern const CommandFamily kConsoleCommands;
 extern const CommandFamily kFileCommands;
 extern const CommandFamily kDictCommands;
 extern const CommandFamily kStackCommands;
+extern const CommandFamily kDebugCommands;
 // Fills the dictionary variable `name` from the pairs of `value` (set after a dict result).
 int fill_dictionary(Interp* interp, const char* command, std::string_view name, const Value& value);
 

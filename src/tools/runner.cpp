@@ -4,6 +4,7 @@
 #include "incw/console.h"
 #include "mpp/mpp.h"
 #include "platform/read_file.h"
+#include "tools/debugger.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -134,6 +135,7 @@ int run_script(const ScriptRun& run)
         interp_teardown(&interp);
         return 1;
     }
+    set_script_text(text); // what `dump` shows
     int code = Ok;
     if (prepared != PreprocessEmpty) {
         try {
