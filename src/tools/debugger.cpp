@@ -199,9 +199,13 @@ int step_prompt(Interp* interp, int, char** argv)
     while (true) {
         show_prompt(interp, name);
         int key = prompt_key();
-        console_write("\r");
-        clear_to_eol(' ');
-        console_write("\r");
+        if (window_visible()) {
+            console_write("\r");
+            clear_to_eol(' ');
+            console_write("\r");
+        } else {
+            console_write("\n"); // plain output cannot take the prompt back: it keeps its own line
+        }
         switch (key) {
         case 'i':
             report_error(interp, "stack:\n");

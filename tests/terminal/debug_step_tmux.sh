@@ -48,7 +48,7 @@ if wait_for 'Info Next Trace Resume Vars Watch(OFF) Quit'; then
   [[ "$coloured" =~ (44|104).*set ]] || fail "the command is not on blue: $coloured"
   tmux_ send-keys -t "$session" w
   wait_for "Watch: 'counter'->'7'"
-  wait_for 'Watch(ON) Quit'
+  wait_for 'Watch(ON)  Quit'
   tmux_ send-keys -t "$session" n
   wait_for "Watch: 'counter'->'8'"
   screen | grep -qF '[puts]' || fail "the prompt did not move on to puts: $(screen)"
