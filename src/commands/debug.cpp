@@ -480,9 +480,9 @@ namespace {
         if (list || returning) {
             std::vector<std::string> words;
             for (int i = 1; i < argc; ++i)
-                if (!is_word(argv[i], returning ? "-return" : "-list"))
+                if (list || !is_word(argv[i], "-return")) // -list gives every word back
                     words.emplace_back(argv[i]);
-            if (returning) {
+            if (!list) {
                 std::string joined;
                 for (const std::string& word : words)
                     joined += (joined.empty() ? "" : " ") + word;

@@ -260,9 +260,7 @@ const char* value_kind(std::string_view text)
         char first = text[0];
         char second = lower_char(text[1]);
         bool zero = first == '0', amp = first == '&';
-        if ((zero || amp) && second == 'x' && zero && rest_all(2, "0123456789abcdef"))
-            return "hexint";
-        if (amp && second == 'h' && rest_all(2, "0123456789abcdef"))
+        if (((zero && second == 'x') || (amp && second == 'h')) && rest_all(2, "0123456789abcdef"))
             return "hexint";
         if ((zero || amp) && second == 'b' && rest_all(2, "01"))
             return "binary";
@@ -599,7 +597,7 @@ void highlight_line(bool reset, const std::vector<std::string>& keywords, std::s
     }
     if (mark_line_ends) {
         set_text_attr(15);
-        put(platform::cp437_to_utf8(0x11) + platform::cp437_to_utf8(0xD9));
+        put("\xE2\x97\x84" + platform::cp437_to_utf8(0xD9)); // the console's glyphs 0x11 and 0xD9
     }
     reset_colour();
     put("\n");
