@@ -78,4 +78,14 @@ for line in "${lines[@]:3}"; do
         || { echo "FAIL profile own > total: $line"; failed=1; }
 done
 
+# kesta --profile: the whole run, reported on standard error after the script's own output.
+printf 'set a 1\nputs "a is $a"\nputs done\nexit 4\n' >whole.tcl
+timeout 10 "$kesta" --profile whole.tcl </dev/null >out.txt 2>err.txt
+status=$?
+[[ $status -eq 4 && "$(cat out.txt)" == $'a is 1\ndone' ]] || { echo "FAIL --profile: status $status, output $(cat out.txt)"; failed=1; }
+mapfile -t lines <err.txt
+[[ "${lines[0]}" =~ ^Profile:\ 3\ command\(s\),\ 4\ call\(s\),\ $number\ ms$ && ${#lines[@]} -eq 6 ]] \
+    || { echo "FAIL --profile report:"; cat err.txt; failed=1; }
+printf '%s\n' "${lines[@]:3}" | grep -qE '^puts +2 ' || { echo "FAIL --profile: puts not counted twice"; failed=1; }
+
 exit $failed
