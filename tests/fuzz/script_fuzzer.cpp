@@ -24,6 +24,7 @@ constexpr std::string_view kLeftOut[] = {
     "sleep", "after", "vwait", "doevents", "timer", // time
     "exit", "die", "halt", "resume", // the process and the debugger
     "interp", // a child interpreter gets the whole command list
+    "leakmem", // memory given up on purpose
 };
 
 kesta::ProcessState& initial_state()
