@@ -335,6 +335,7 @@ std::vector<Var*> list_variables(Interp* interp, const VarsListing& listing, con
         Var* target = resolve_link(var);
         std::string value;
         std::string kind;
+        bool placeholder = true; // shown as it is, not filled with dots
         switch (target->type) {
         case VarStruct:
             kind = "struct";
@@ -352,6 +353,7 @@ std::vector<Var*> list_variables(Interp* interp, const VarsListing& listing, con
             const VarTypeHooks& hooks = var_type_hooks(target->type);
             value = hooks.describe ? hooks.describe(interp, target) : shown_value(interp, var);
             kind = value_kind(value);
+            placeholder = value.empty();
             if (value.empty())
                 value = "<empty>";
         }
@@ -364,8 +366,7 @@ std::vector<Var*> list_variables(Interp* interp, const VarsListing& listing, con
             console_printf("%s ", var->name.c_str());
         else
             console_printf("%-20.20s ", cut_name(var->name, false).c_str());
-        console_write(value.front() == '<' && value.back() == '>' && value.size() <= 9 ? value
-                                                                                        : dotted_value(value));
+        console_write(placeholder ? value : dotted_value(value));
         console_write("\n");
     }
     if (shown.empty()) {

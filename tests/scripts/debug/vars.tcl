@@ -37,6 +37,15 @@ proc consts {} {
     vars -const nomatch
 }
 consts
+proc typed {} {
+    array set arr {k v}
+    set d [dict create a 1]
+    stack create s 3
+    set tag "<b>"
+    puts vars-2.4
+    vars
+}
+typed
 proc t {id script} {
     set code [catch {uplevel 1 $script} r -quiet]
     puts "$id $code {$r}"
