@@ -17,167 +17,167 @@ namespace kesta {
 
 namespace {
 
-    bool is_digit(char c) { return c >= '0' && c <= '9'; }
-    bool is_word_char(char c)
-    {
-        return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-    }
-    bool one_of(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_word_char(char c)
+{
+    return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+bool one_of(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
 
-    // -----------------------------------------------------------------------------------------
-    // The step prompt
+// -----------------------------------------------------------------------------------------
+// The step prompt
 
-    void show_watches(Interp* interp)
-    {
-        for (const std::string& name : interp->watched_names) {
-            set_text_attr(0xE0);
-            console_write("Watch:");
-            reset_colour();
-            console_write(" ");
-            Var* var = kestaGetVar(interp, name);
-            std::string value = var ? shown_value(interp, var) : std::string();
-            if (value.empty()) {
-                set_text_attr(0x4F);
-                console_printf("'%s' is out of scope ", name.c_str());
-            } else {
-                set_text_attr(0x3E);
-                console_printf("'%-.30s'->", name.c_str());
-                if (value.size() < 39)
-                    console_printf("'%-.38s'", value.c_str());
-                else
-                    console_printf("'%-.34s'...", value.c_str());
-            }
-            reset_colour();
-            console_write("\n");
-        }
-    }
-
-    void show_prompt(Interp* interp, std::string_view name)
-    {
-        if (interp->watch_flag && !interp->watched_names.empty())
-            show_watches(interp);
+void show_watches(Interp* interp)
+{
+    for (const std::string& name : interp->watched_names) {
         set_text_attr(0xE0);
-        console_printf("(%lu): Next ", static_cast<unsigned long>(interp->command_counter));
-        set_text_attr(0x1F);
-        console_printf("[%.*s]", static_cast<int>(name.size()), name.data());
-        set_text_attr(0xE0);
-        console_printf("  Info Next Trace Resume Vars Watch%s Quit ", interp->watch_flag ? "(ON) " : "(OFF)");
+        console_write("Watch:");
         reset_colour();
-        console_flush();
-    }
-
-    // One key, folded to lower case; an extended key (cursor block, function keys) is -1.
-    int prompt_key()
-    {
-        int key = read_key();
-        if (key == platform::keys::Function || key == platform::keys::Extended) {
-            read_key();
-            return -1;
+        console_write(" ");
+        Var* var = kestaGetVar(interp, name);
+        std::string value = var ? shown_value(interp, var) : std::string();
+        if (value.empty()) {
+            set_text_attr(0x4F);
+            console_printf("'%s' is out of scope ", name.c_str());
+        } else {
+            set_text_attr(0x3E);
+            console_printf("'%-.30s'->", name.c_str());
+            if (value.size() < 39)
+                console_printf("'%-.38s'", value.c_str());
+            else
+                console_printf("'%-.34s'...", value.c_str());
         }
-        return key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key;
+        reset_colour();
+        console_write("\n");
     }
+}
 
-    // -----------------------------------------------------------------------------------------
-    // The profiler
+void show_prompt(Interp* interp, std::string_view name)
+{
+    if (interp->watch_flag && !interp->watched_names.empty())
+        show_watches(interp);
+    set_text_attr(0xE0);
+    console_printf("(%lu): Next ", static_cast<unsigned long>(interp->command_counter));
+    set_text_attr(0x1F);
+    console_printf("[%.*s]", static_cast<int>(name.size()), name.data());
+    set_text_attr(0xE0);
+    console_printf("  Info Next Trace Resume Vars Watch%s Quit ", interp->watch_flag ? "(ON) " : "(OFF)");
+    reset_colour();
+    console_flush();
+}
 
-    struct CommandStats {
-        std::uint64_t calls = 0;
-        std::uint64_t total_us = 0;
-        std::uint64_t own_us = 0;
-        int active = 0; // calls of it running now: a recursive call's time is counted once
-    };
-    struct RunningCommand {
-        CommandStats* stats;
-        std::uint64_t start;
-        std::uint64_t inner_us; // time of the commands it ran
-    };
-    struct Profiler {
-        std::unordered_map<std::string, CommandStats> stats; // references stay valid as it grows
-        std::vector<RunningCommand> running;
-    };
-    Profiler& profiler()
-    {
-        static Profiler p;
-        return p;
+// One key, folded to lower case; an extended key (cursor block, function keys) is -1.
+int prompt_key()
+{
+    int key = read_key();
+    if (key == platform::keys::Function || key == platform::keys::Extended) {
+        read_key();
+        return -1;
     }
+    return key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key;
+}
 
-    void profile_begin(std::string_view name)
-    {
-        Profiler& p = profiler();
-        auto found = p.stats.find(std::string(name));
-        if (found == p.stats.end())
-            found = p.stats.emplace(std::string(name), CommandStats {}).first;
-        CommandStats& stats = found->second;
-        ++stats.calls;
-        ++stats.active;
-        p.running.push_back({ &stats, platform::monotonic_microseconds(), 0 });
-    }
+// -----------------------------------------------------------------------------------------
+// The profiler
 
-    // Also called for a command that switched profiling on, which has no beginning: then
-    // nothing is running.
-    void profile_end(std::string_view)
-    {
-        Profiler& p = profiler();
-        if (p.running.empty())
-            return;
-        RunningCommand done = p.running.back();
-        p.running.pop_back();
-        std::uint64_t now = platform::monotonic_microseconds();
-        std::uint64_t elapsed = now > done.start ? now - done.start : 0;
-        if (--done.stats->active == 0)
-            done.stats->total_us += elapsed;
-        done.stats->own_us += elapsed > done.inner_us ? elapsed - done.inner_us : 0;
-        if (!p.running.empty())
-            p.running.back().inner_us += elapsed;
-    }
+struct CommandStats {
+    std::uint64_t calls = 0;
+    std::uint64_t total_us = 0;
+    std::uint64_t own_us = 0;
+    int active = 0; // calls of it running now: a recursive call's time is counted once
+};
+struct RunningCommand {
+    CommandStats* stats;
+    std::uint64_t start;
+    std::uint64_t inner_us; // time of the commands it ran
+};
+struct Profiler {
+    std::unordered_map<std::string, CommandStats> stats; // references stay valid as it grows
+    std::vector<RunningCommand> running;
+};
+Profiler& profiler()
+{
+    static Profiler p;
+    return p;
+}
 
-    // -----------------------------------------------------------------------------------------
-    // The highlighting printer's state, kept from one line to the next.
+void profile_begin(std::string_view name)
+{
+    Profiler& p = profiler();
+    auto found = p.stats.find(std::string(name));
+    if (found == p.stats.end())
+        found = p.stats.emplace(std::string(name), CommandStats {}).first;
+    CommandStats& stats = found->second;
+    ++stats.calls;
+    ++stats.active;
+    p.running.push_back({ &stats, platform::monotonic_microseconds(), 0 });
+}
 
-    struct HighlightState {
-        bool in_string = false;
-        bool in_comment = false;
-    };
-    HighlightState& highlight_state()
-    {
-        static HighlightState state;
-        return state;
-    }
+// Also called for a command that switched profiling on, which has no beginning: then
+// nothing is running.
+void profile_end(std::string_view)
+{
+    Profiler& p = profiler();
+    if (p.running.empty())
+        return;
+    RunningCommand done = p.running.back();
+    p.running.pop_back();
+    std::uint64_t now = platform::monotonic_microseconds();
+    std::uint64_t elapsed = now > done.start ? now - done.start : 0;
+    if (--done.stats->active == 0)
+        done.stats->total_us += elapsed;
+    done.stats->own_us += elapsed > done.inner_us ? elapsed - done.inner_us : 0;
+    if (!p.running.empty())
+        p.running.back().inner_us += elapsed;
+}
 
-    std::string cut_name(std::string_view name, bool wide)
-    {
-        if (wide || name.size() <= 20)
-            return std::string(name);
-        return std::string(name.substr(0, 18)) + ".."; // the column keeps its width
-    }
+// -----------------------------------------------------------------------------------------
+// The highlighting printer's state, kept from one line to the next.
 
-    std::string dotted_value(std::string value)
-    {
-        if (value.size() >= 48)
-            return value.substr(0, 46) + "..";
-        value.append(48 - value.size(), '.');
-        return value;
-    }
+struct HighlightState {
+    bool in_string = false;
+    bool in_comment = false;
+};
+HighlightState& highlight_state()
+{
+    static HighlightState state;
+    return state;
+}
 
-    int kind_colour(std::string_view kind)
-    {
-        if (kind == "struct")
-            return 0x0C;
-        if (kind == "array")
-            return 0x0B;
-        if (kind == "integer")
-            return 0x0A;
-        if (kind == "int64")
-            return 0x0D;
-        if (kind == "float")
-            return 0x0E;
-        if (kind == "list")
-            return 0x09;
-        return 0x07;
-    }
+std::string cut_name(std::string_view name, bool wide)
+{
+    if (wide || name.size() <= 20)
+        return std::string(name);
+    return std::string(name.substr(0, 18)) + ".."; // the column keeps its width
+}
 
-    std::string script_being_run;
-    bool script_recorded = false;
+std::string dotted_value(std::string value)
+{
+    if (value.size() >= 48)
+        return value.substr(0, 46) + "..";
+    value.append(48 - value.size(), '.');
+    return value;
+}
+
+int kind_colour(std::string_view kind)
+{
+    if (kind == "struct")
+        return 0x0C;
+    if (kind == "array")
+        return 0x0B;
+    if (kind == "integer")
+        return 0x0A;
+    if (kind == "int64")
+        return 0x0D;
+    if (kind == "float")
+        return 0x0E;
+    if (kind == "list")
+        return 0x09;
+    return 0x07;
+}
+
+std::string script_being_run;
+bool script_recorded = false;
 
 } // namespace
 
@@ -287,9 +287,11 @@ const char* value_kind(std::string_view text)
     {
         size_t e = text.find_first_of("eE");
         auto number_chars = [](std::string_view part) {
-            return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return one_of(c, "0123456789+-."); });
+            return !part.empty()
+                && std::all_of(part.begin(), part.end(), [](char c) { return one_of(c, "0123456789+-."); });
         };
-        if (e != std::string_view::npos && number_chars(text.substr(0, e)) && number_chars(text.substr(e + 1)))
+        if (e != std::string_view::npos && number_chars(text.substr(0, e))
+            && number_chars(text.substr(e + 1)))
             return "sci";
     }
     return "string";
