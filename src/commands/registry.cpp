@@ -31,6 +31,7 @@ const CommandFamily* const kFamilies[] = {
     &kInfoCommands,
     &kShellCommands,
     &kLoadingCommands,
+    &kDebugCommands,
 };
 
 } // namespace

@@ -34,6 +34,7 @@ extern const CommandFamily kSystemCommands;
 extern const CommandFamily kInfoCommands;
 extern const CommandFamily kShellCommands;
 extern const CommandFamily kLoadingCommands;
+extern const CommandFamily kDebugCommands;
 // Fills the dictionary variable `name` from the pairs of `value` (set after a dict result).
 int fill_dictionary(Interp* interp, const char* command, std::string_view name, const Value& value);
 

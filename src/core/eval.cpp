@@ -410,7 +410,7 @@ void trace_line(int colour, const std::string& text)
             std::string joined = traced_words(argc, argv);
             char head[64];
             std::snprintf(head, sizeof head, "Exec %lu (%d)> '", static_cast<unsigned long>(interp->command_counter),
-                          interp->level);
+                          saved_frame->level);
             trace_line(0x0B, std::string(head) + (joined.empty() ? "{}" : joined) + "'");
         }
     }
@@ -455,7 +455,7 @@ void trace_line(int colour, const std::string& text)
         if (traced) {
             char head[64];
             std::snprintf(head, sizeof head, "Retn %lu (%d)> '", static_cast<unsigned long>(counter_at_exec),
-                          interp->level);
+                          saved_frame->level);
             trace_line(0x0D,
                        std::string(head) + std::string(name) + "' -> '"
                            + (interp->result.empty() ? std::string("{}") : interp->result.text()) + "'");

@@ -4,6 +4,7 @@
 #include "incw/console.h"
 #include "platform/system.h"
 #include "platform/terminal.h"
+#include "tools/debugger.h"
 #include "tools/runner.h"
 #include "tools/shell.h"
 
@@ -24,6 +25,7 @@ void print_help()
                "       kesta -e SCRIPT [ARG...]\n"
                "       kesta --check FILE...\n"
                "       kesta --encrypt FILE OUTPUT.ksx\n"
+               "       kesta --profile FILE [ARG...]\n"
                "\n"
                "Runs the Kesta Tcl script FILE in a fresh interpreter. Inside the script argv0 and\n"
                "argv(0) name the script, argv(1)... hold the ARGs and argc counts the script and\n"
@@ -41,6 +43,8 @@ void print_help()
                "  --encrypt  write OUTPUT.ksx, FILE encrypted with a password read from the\n"
                "             terminal (typed twice, not shown) or the first line of piped input;\n"
                "             `source`, `load` and `run` take it with -password\n"
+               "  --profile  run FILE with profiling on, then show on standard error the\n"
+               "             calls and time of each command\n"
                "  --version  show the version\n"
                "  --help     show this text\n",
         stdout);
@@ -98,6 +102,18 @@ int kesta_main(int argc, char** argv)
         run.arguments.assign(rest.begin() + 1, rest.end());
         run.show_result = true;
         return kesta::run_script(run);
+    }
+    if (first == "--profile") {
+        if (rest.empty())
+            return usage_error("--profile needs a FILE");
+        std::string name = rest.front();
+        rest.erase(rest.begin());
+        kesta::profiling_on();
+        int status = run_file(name, rest);
+        kesta::profiling_off();
+        kesta::DiagnosticScope diagnostic;
+        kesta::print_profile_report();
+        return status;
     }
     if (first == "--") {
         if (rest.empty())

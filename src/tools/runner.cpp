@@ -11,6 +11,7 @@
 #include "tools/sealed_text.h"
 
 #include <openssl/crypto.h>
+#include "tools/debugger.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -158,6 +159,7 @@ int run_script(const ScriptRun& run)
         interp_teardown(&interp);
         return 1;
     }
+    set_script_text(text); // what `dump` shows
     int code = Ok;
     if (preparation == Preparation::Ready) {
         try {

@@ -26,6 +26,7 @@ constexpr std::string_view kLeftOut[] = {
     "interp", // a child interpreter gets the whole command list
     "exec", "@", "shell", "spawn", "setenv", // programs (unknown commands run as programs through exec)
     "cli", "help", "find", // the shell reads standard input; the help viewer waits for keys
+    "leakmem", // memory given up on purpose
 };
 
 kesta::ProcessState& initial_state()

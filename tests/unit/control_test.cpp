@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 using kesta::testing::TestInterp;
 using namespace kesta;
@@ -141,7 +142,9 @@ TEST(Control, HaltOnlyWhileBreakpointsAreOn)
     options().breakpoints = 1;
     EXPECT_EQ(t.eval("halt"), Ok);
     EXPECT_EQ(process().step_mode, 1);
-    EXPECT_EQ(t.eval("resume"), Ok); // no debugger is hooked in, so the evaluator runs on
+    auto prompt = std::exchange(process().step_hook, nullptr); // no prompt: the evaluator runs on
+    EXPECT_EQ(t.eval("resume"), Ok);
+    process().step_hook = prompt;
     EXPECT_EQ(process().step_mode, 0);
 }
 
