@@ -3,6 +3,8 @@
 
 #include "tools/debugger.h"
 
+#include "commands/system.h"
+
 #include "core/numbers.h"
 #include "incw/console.h"
 #include "incw/strings.h"
@@ -236,65 +238,6 @@ int step_prompt(Interp* interp, int, char** argv)
         }
         reset_colour();
     }
-}
-
-const char* value_kind(std::string_view text)
-{
-    if (text.empty())
-        return "empty";
-    {
-        size_t i = text[0] == '+' || text[0] == '-' ? 1 : 0;
-        int digits = 0, points = 0;
-        for (; i < text.size() && (is_digit(text[i]) || text[i] == '.'); ++i)
-            text[i] == '.' ? ++points : ++digits;
-        if (i == text.size() && points == 1 && digits > 0)
-            return "float";
-    }
-    auto rest_all = [&](size_t from, const char* allowed) {
-        for (size_t i = from; i < text.size(); ++i)
-            if (!one_of(lower_char(text[i]), allowed))
-                return false;
-        return true;
-    };
-    if (text.size() >= 2) {
-        char first = text[0];
-        char second = lower_char(text[1]);
-        bool zero = first == '0', amp = first == '&';
-        if (((zero && second == 'x') || (amp && second == 'h')) && rest_all(2, "0123456789abcdef"))
-            return "hexint";
-        if ((zero || amp) && second == 'b' && rest_all(2, "01"))
-            return "binary";
-        if (zero && second == 'o' && rest_all(2, "01234567"))
-            return "octal";
-    }
-    {
-        size_t start = 0;
-        while (start < text.size() && (text[start] == ' ' || text[start] == '\t'))
-            ++start;
-        size_t i = start;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-            ++i;
-        size_t digits_from = i;
-        while (i < text.size() && is_digit(text[i]))
-            ++i;
-        if (i == text.size() && i > digits_from) {
-            std::int64_t value = atol64(text);
-            return value >= -2147483648LL && value <= 2147483647LL ? "integer" : "int64";
-        }
-    }
-    if (text.front() == '{' && text.back() == '}')
-        return "list";
-    {
-        size_t e = text.find_first_of("eE");
-        auto number_chars = [](std::string_view part) {
-            return !part.empty()
-                && std::all_of(part.begin(), part.end(), [](char c) { return one_of(c, "0123456789+-."); });
-        };
-        if (e != std::string_view::npos && number_chars(text.substr(0, e))
-            && number_chars(text.substr(e + 1)))
-            return "sci";
-    }
-    return "string";
 }
 
 std::string shown_value(Interp* interp, Var* var)

@@ -19,10 +19,6 @@ void install_debugger();
 // The step prompt for the command about to run: Ok lets it run; Stop ends the script.
 int step_prompt(Interp* interp, int argc, char** argv);
 
-// The name of the kind of value a text holds: "empty", "float", "hexint", "binary", "octal",
-// "integer", "int64", "list", "sci" or "string".
-const char* value_kind(std::string_view text);
-
 // The text a listing shows for a variable: its value, or the text its type's reader gives.
 std::string shown_value(Interp* interp, Var* var);
 

@@ -1,5 +1,6 @@
 // The debugger's value-kind test and its highlighting line printer.
 #include "console_fixture.h"
+#include "commands/system.h"
 #include "tools/debugger.h"
 
 namespace kesta {

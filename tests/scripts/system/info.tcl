@@ -26,12 +26,12 @@ set ::g1 1
 set Gtwo 2
 const gconst 3
 set {spaced name} 4
-proc vars {} {
+proc listing {} {
     set local1 a
     set Local2 b
     return "[info vars] | [info locals l*] | [info vars l* -nocase]"
 }
-puts "info-3.1 [vars]"
+puts "info-3.1 [listing]"
 puts "info-3.2 [info globals g*] | [info globals G* -nocase] | [info globals g* -const] | [info globals sp*]"
 puts "info-3.3 [info exists Gtwo] [info exists nothing] [info exists Gtwo nothing]"
 set arr(a) 1
