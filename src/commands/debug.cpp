@@ -3,6 +3,8 @@
 // The step prompt and the profiler themselves are the debugger's (tools/debugger.cpp).
 
 #include "commands/registry.h"
+#include "commands/structs.h"
+#include "core/address_space.h"
 #include "core/lists.h"
 #include "core/numbers.h"
 #include "incw/console.h"
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -352,6 +355,56 @@ void hex_dump(std::string_view data)
     }
 }
 
+// dumpmem address ?count?: reads only the checked address space, so a wrong number is refused
+// instead of read.
+int kestaCommandDumpMem(Interp* interp, int argc, char** argv, void*)
+{
+    std::uint64_t count = 1;
+    if (argc > 2) {
+        CheckedInteger given = read_checked(argv[2], -INT32_MAX, INT32_MAX);
+        if (!given.ok)
+            return report_error(interp, "dumpmem: Integer '%s' out of range\n", argv[2]);
+        count = static_cast<std::uint64_t>(given.value < 0 ? -given.value : given.value);
+    }
+    std::uint64_t address = 0;
+    long shown = 0;
+    const std::byte* bytes = nullptr;
+    if (read_address(interp, argv[1], address, shown))
+        bytes = checked_bytes(interp, address, count ? count : 1);
+    if (!bytes)
+        return report_error(interp, "dumpmem: Invalid address '%li'\n", shown);
+    const std::string rule(32, '-');
+    console_printf("--- Memory Dump at @0x%llx ---\n", static_cast<unsigned long long>(address));
+    console_write("Address  0  1  2  3  4  5  6  7\n" + rule + "\n");
+    for (std::uint64_t row = 0; row < count; row += 8) {
+        std::string line;
+        char cell[32];
+        std::snprintf(cell, sizeof cell, "%llx\t", static_cast<unsigned long long>(address + row));
+        line += cell;
+        std::string shown_text;
+        for (std::uint64_t k = row; k < row + 8; ++k) {
+            if (k >= count) {
+                line += "   ";
+                continue;
+            }
+            auto byte = static_cast<unsigned char>(bytes[k]);
+            std::snprintf(cell, sizeof cell, "%2.2x ", byte);
+            line += cell;
+            if (byte == '\r')
+                shown_text += "\u25c4"; // the marks the debugger's line printer uses
+            else if (byte == '\n')
+                shown_text += "\u2518";
+            else if (byte < 16)
+                shown_text += '.';
+            else
+                shown_text += static_cast<char>(byte);
+        }
+        console_write(line + "  " + shown_text + "\n");
+    }
+    console_write(rule + "\n");
+    return Ok;
+}
+
 int kestaCommandDump(Interp* interp, int argc, char** argv, void*)
 {
     bool echo = false, crlf = false;
@@ -534,6 +587,7 @@ const CommandEntry kEntries[] = {
     { "debug", kestaCommandDebug, 1, -1 },
     { "dummy", kestaCommandDummy, 1, -1 },
     { "dump", kestaCommandDump, 1, 4 },
+    { "dumpmem", kestaCommandDumpMem, 2, 3 },
     { "inspect", kestaCommandInspect, 2, 3 },
     { "trace", kestaCommandTrace, 1, -1 },
     { "vars", kestaCommandVars, 1, -1 },

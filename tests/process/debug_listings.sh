@@ -88,4 +88,45 @@ mapfile -t lines <err.txt
     || { echo "FAIL --profile report:"; cat err.txt; failed=1; }
 printf '%s\n' "${lines[@]:3}" | grep -qE '^puts +2 ' || { echo "FAIL --profile: puts not counted twice"; failed=1; }
 
+# dumpmem: bytes of blocks the interpreter handed out, rows of eight; anything else is refused.
+cat >dumpmem.tcl <<'TCL'
+set p [malloc 10]
+set s "AB\r\nxyzw!?"
+memcpy $p [strptr s] 10
+dumpmem $p 10
+dumpmem $p -2
+foreach bad [list 0 -5 12345 [+ $p 4096] x] {
+    puts "[catch {dumpmem $bad 2} r -quiet] $r"
+}
+puts "past the end [catch {dumpmem $p 4096} r -quiet]"
+free $p
+puts "freed [catch {dumpmem $p} r -quiet]"
+TCL
+rule=--------------------------------
+want="--- Memory Dump at @0xADDR ---
+Address  0  1  2  3  4  5  6  7
+$rule
+ADDR	41 42 0d 0a 78 79 7a 77   AB◄┘xyzw
+ADDR	21 3f                     !?
+$rule
+--- Memory Dump at @0xADDR ---
+Address  0  1  2  3  4  5  6  7
+$rule
+ADDR	41 42                     AB
+$rule
+1 dumpmem: Invalid address '0'
+1 dumpmem: Invalid address '-5'
+1 dumpmem: Invalid address '12345'
+1 dumpmem: Invalid address 'ADDR'
+1 dumpmem: Invalid address '0'
+past the end 1
+freed 1"
+got=$(timeout 10 "$kesta" dumpmem.tcl </dev/null 2>&1 | tr -d '\r' \
+    | sed -E 's/0x[0-9a-f]+/0xADDR/g; s/^[0-9a-f]{6,}\t/ADDR\t/; s/'"'"'[0-9]{6,}'"'"'/'"'"'ADDR'"'"'/')
+if [[ "$got" != "$want" ]]; then
+    echo "FAIL dumpmem:"
+    diff <(printf '%s\n' "$want") <(printf '%s\n' "$got")
+    failed=1
+fi
+
 exit $failed
