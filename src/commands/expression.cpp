@@ -99,7 +99,8 @@ public:
         if (!plan)
             return kDeclined;
         interp->expression_error = 0;
-        std::string value;
+        static std::string value; // kept between runs: a plan runs no script, so no run nests in it
+        value.clear();
         if (!run_expression_plan(interp, *plan, value, std::span<const std::string_view>(values, operands.size())))
             return kDeclined;
         if (!value.empty())

@@ -259,11 +259,13 @@ struct StackValue {
     ArithValue storage;
     std::string_view text; // a computed or variable's value; empty while `storage` holds a plain integer
     bool checked = true; // false for a variable's value taken by a level: it must read as one plain word
+    bool given = false; // an operand given to the run: a plain decimal number
 
     void set_computed()
     {
         word = nullptr;
         checked = true;
+        given = false;
         text = storage.plain ? std::string_view() : storage.write();
     }
     // The text as the evaluator's stack would hold it.
@@ -291,6 +293,10 @@ bool resolve(Interp* interp, StackValue& v, ArithOperand& operand)
     if (!v.word) {
         if (v.storage.plain && v.text.empty()) {
             operand = ArithOperand { nullptr, true, v.storage.value };
+            return true;
+        }
+        if (v.given) {
+            read_operand(operand, v.text.data());
             return true;
         }
         if (!v.checked) {
@@ -493,6 +499,7 @@ bool run_expression_plan(Interp* interp, const ExpressionPlan& plan, std::string
             value.storage.plain = false;
             value.storage.text.has_reading = false;
             value.checked = false;
+            value.given = true;
             ++height;
             break;
         }
