@@ -43,7 +43,7 @@ struct WordList {
         return word.edit();
     }
     // A word that is `value` itself (a short plain text is copied, see Value::hold).
-    void add_shared(const Value& value)
+    [[gnu::always_inline]] void add_shared(const Value& value)
     {
         next_built().hold(value);
         may_share = true;
@@ -525,6 +525,8 @@ std::vector<SiteWord> site_words(const CommandSite& site)
 int run_compiled(Interp* interp, const CommandRecord* command, CommandSlot& slot, const CommandSite& site, int argc,
     char** argv)
 {
+    if (!site.script.kept || !forms_enabled()) // a script compiled for one run keeps nothing
+        return invoke_command(command, interp, argc, argv);
     if (slot.compiled_by != command->compiler) {
         slot.compiled = command->compiler(site_words(site));
         slot.compiled_by = command->compiler;
@@ -870,8 +872,7 @@ int run_built_command(Interp* interp, WordList& w, const ParsedScript& script, c
     Interp::CommandWords outer = interp->words;
     interp->words = { static_cast<int>(w.count), argv, w.sources.data() };
     CommandSite site { script, end, base };
-    bool compiles = slot && script.kept && forms_enabled();
-    int code = run_command(interp, static_cast<int>(w.count), argv, w.name(), proceed, slot, compiles ? &site : nullptr);
+    int code = run_command(interp, static_cast<int>(w.count), argv, w.name(), proceed, slot, slot ? &site : nullptr);
     interp->words = outer;
     w.finish();
     return code;
