@@ -15,8 +15,10 @@
 #include "platform/dynlib.h"
 #include "platform/fs.h"
 #include "platform/read_file.h"
+#include "tools/debugger.h"
 #include "tools/runner.h"
 #include "tools/sealed_text.h"
+#include "tools/shell.h"
 
 #include <kesta/plugin.h>
 
@@ -449,6 +451,8 @@ int kestaCommandRun(Interp* interp, int argc, char** argv, void*)
     for (const char* name : { "::errorCode", "::errorInfo", "::errorLine", "::errorMsg" })
         set_var(interp, name, "");
     std::string text = program.text; // the program may load another while it runs
+    set_script_text(text); // what `dump` shows
+    set_script_file_name(program.name); // what the console title names
     int code;
     {
         OptionGuard autoexec(options().autoexec, 0);

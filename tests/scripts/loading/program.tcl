@@ -47,3 +47,9 @@ proc inner {} { list [catch {run} m -quiet] $m }
 puts "program-4.3 [inner]"
 puts "program-4.4 [load -clear] [catch {run} m -quiet]"
 load
+puts "program-5.1 dump gives the program being run"
+writefile shows.tcl {set text [dump]
+puts "  <[string range $text 0 14]>"
+}
+load shows.tcl
+run
