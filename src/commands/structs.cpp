@@ -130,7 +130,7 @@ const StructLayout::Member* find_member(const StructLayout& layout, std::string_
 // ---------------------------------------------------------------------------------------------
 // Making structs
 
-struct MemberSpec {
+struct MemberWanted {
     std::string name;
     std::int64_t length;
 };
@@ -157,7 +157,7 @@ int creation_failed(Interp* interp)
 // Makes the struct `name` with these members in a zero-filled block of `size` bytes (0: their
 // total). The result is the block's address.
 int make_struct(
-    Interp* interp, std::string_view name, std::int64_t size, const std::vector<MemberSpec>& specs)
+    Interp* interp, std::string_view name, std::int64_t size, const std::vector<MemberWanted>& wanted)
 {
     std::string n(name);
     if (kestaGetVar(interp, name)) {
@@ -165,8 +165,8 @@ int make_struct(
         return creation_failed(interp);
     }
     std::int64_t total = 0;
-    for (const auto& spec : specs)
-        total = std::min(total + spec.length, kLargestStruct + 1);
+    for (const auto& item : wanted)
+        total = std::min(total + item.length, kLargestStruct + 1);
     if (size > 0 && size < total) {
         echo_message("Combined struct fields '%li' exceed struct size '%li'\n", static_cast<long>(total),
             static_cast<long>(size));
@@ -178,10 +178,10 @@ int make_struct(
         echo_message("struct create '%s': Invalid struct size '%li'\n", n.c_str(), static_cast<long>(size));
         return creation_failed(interp);
     }
-    for (size_t i = 0; i < specs.size(); ++i) {
-        std::string member = n + "." + specs[i].name;
-        bool repeated = std::any_of(specs.begin(), specs.begin() + static_cast<long>(i),
-            [&](const MemberSpec& s) { return s.name == specs[i].name; });
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        std::string member = n + "." + wanted[i].name;
+        bool repeated = std::any_of(wanted.begin(), wanted.begin() + static_cast<long>(i),
+            [&](const MemberWanted& s) { return s.name == wanted[i].name; });
         if (repeated || kestaGetVar(interp, member)) {
             report_error(interp, "struct create: Member variable '%s' already exists\n", member.c_str());
             return creation_failed(interp);
@@ -199,11 +199,11 @@ int make_struct(
         return creation_failed(interp);
     }
     std::uint64_t offset = 0;
-    for (const auto& spec : specs) {
-        std::string member = n + "." + spec.name;
+    for (const auto& item : wanted) {
+        std::string member = n + "." + item.name;
         if (set_var(interp, member, address_text(address + offset)) != 0) {
             report_error(
-                interp, "struct: Failed to create member variable '%s->%s'\n", n.c_str(), spec.name.c_str());
+                interp, "struct: Failed to create member variable '%s->%s'\n", n.c_str(), item.name.c_str());
             for (const auto& made : layout->members)
                 if (Var* field = kestaGetVar(interp, n + "." + made.name))
                     remove_var(interp, field);
@@ -214,9 +214,9 @@ int make_struct(
         Var* field = kestaGetVar(interp, member);
         field->type = VarField;
         field->is_pointer = 1;
-        field->size = static_cast<int>(spec.length);
-        layout->members.push_back({ spec.name, offset, static_cast<std::uint64_t>(spec.length) });
-        offset += static_cast<std::uint64_t>(spec.length);
+        field->size = static_cast<int>(item.length);
+        layout->members.push_back({ item.name, offset, static_cast<std::uint64_t>(item.length) });
+        offset += static_cast<std::uint64_t>(item.length);
     }
     Var* root = kestaGetVar(interp, name);
     root->type = VarStruct;
@@ -226,7 +226,7 @@ int make_struct(
     return Ok;
 }
 
-bool has_illegal(std::string_view spec) { return spec.find_first_of("{}\"") != std::string_view::npos; }
+bool has_illegal(std::string_view item) { return item.find_first_of("{}\"") != std::string_view::npos; }
 
 std::string_view trim_blanks(std::string_view text)
 {
@@ -255,38 +255,38 @@ std::vector<std::string> split_blanks(std::string_view text)
 
 // The member definitions: one per line or braced group, or name-and-length pairs on one line.
 bool parse_members(
-    Interp* interp, std::string_view name, std::string_view fields, std::vector<MemberSpec>& out)
+    Interp* interp, std::string_view name, std::string_view fields, std::vector<MemberWanted>& out)
 {
     std::vector<std::string> records;
     split_records(fields, records);
-    std::vector<std::string> specs;
+    std::vector<std::string> wanted;
     for (const std::string& record : records) {
         std::vector<std::string> words = split_blanks(record);
         if (words.size() >= 4 && words.size() % 2 == 0) {
             for (size_t i = 0; i < words.size(); i += 2)
-                specs.push_back(words[i] + " " + words[i + 1]);
+                wanted.push_back(words[i] + " " + words[i + 1]);
         } else {
-            specs.push_back(record);
+            wanted.push_back(record);
         }
     }
     std::string n(name);
-    for (const std::string& spec : specs) {
-        if (has_illegal(spec)) {
+    for (const std::string& item : wanted) {
+        if (has_illegal(item)) {
             report_error(interp, "struct create '%s': field '%s' contains illegal {, } or \"\n", n.c_str(),
-                spec.c_str());
+                item.c_str());
             return false;
         }
-        std::string_view trimmed = trim_blanks(spec);
+        std::string_view trimmed = trim_blanks(item);
         size_t blank = trimmed.find_first_of(" \t");
         if (blank == std::string_view::npos) {
-            report_error(interp, "struct create '%s': field '%s' missing arg\n", n.c_str(), spec.c_str());
+            report_error(interp, "struct create '%s': field '%s' missing arg\n", n.c_str(), item.c_str());
             return false;
         }
         std::string_view member = trim_blanks(trimmed.substr(0, std::min<size_t>(blank, 256)));
         CheckedInteger length = read_checked(trim_blanks(trimmed.substr(blank)), 0, kLargestStruct);
         if (member.empty() || length.value < 1) {
             report_error(interp, "struct create: Syntax error in struct '%s' field => '%s'\n", n.c_str(),
-                spec.c_str());
+                item.c_str());
             return false;
         }
         // A length past the largest block leaves the total too large: refused as a size below.
@@ -304,10 +304,10 @@ int struct_create(Interp* interp, int argc, char** argv, int first)
     std::string_view name = argv[first];
     std::string_view fields = argv[argc - 1];
     std::int64_t size = argc - first >= 3 ? read_checked(argv[first + 1]).value : 0;
-    std::vector<MemberSpec> specs;
-    if (!parse_members(interp, name, fields, specs))
+    std::vector<MemberWanted> wanted;
+    if (!parse_members(interp, name, fields, wanted))
         return creation_failed(interp);
-    return make_struct(interp, name, size, specs);
+    return make_struct(interp, name, size, wanted);
 }
 
 int struct_item(Interp* interp, std::string_view word, const char* sub)
@@ -532,11 +532,11 @@ int kestaCommandNew(Interp* interp, int, char** argv, void*)
     if (!source || layout_of(source)->members.empty())
         return report_error(interp, "%s: %s source struct\n", argv[0], "Invalid");
     StructLayout* layout = layout_of(source);
-    std::vector<MemberSpec> specs;
+    std::vector<MemberWanted> wanted;
     for (const auto& m : layout->members)
-        specs.push_back({ m.name, static_cast<std::int64_t>(m.length) });
+        wanted.push_back({ m.name, static_cast<std::int64_t>(m.length) });
     std::string kept = interp->result;
-    int code = make_struct(interp, argv[2], static_cast<std::int64_t>(layout->size), specs);
+    int code = make_struct(interp, argv[2], static_cast<std::int64_t>(layout->size), wanted);
     if (code == Ok)
         set_result(interp, kept);
     return code;
