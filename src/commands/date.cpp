@@ -17,21 +17,6 @@ namespace kesta {
 
 namespace {
 
-    std::vector<std::string> split_blanks(std::string_view text)
-    {
-        std::vector<std::string> words;
-        size_t i = 0;
-        while (i < text.size()) {
-            while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-                ++i;
-            size_t start = i;
-            while (i < text.size() && text[i] != ' ' && text[i] != '\t')
-                ++i;
-            if (i > start)
-                words.emplace_back(text.substr(start, i - start));
-        }
-        return words;
-    }
 
     bool is_date_part(std::string_view text)
     {

@@ -7,6 +7,7 @@
 
 #include "commands/http_response.h"
 #include "commands/registry.h"
+#include "core/numbers.h"
 #include "incw/strings.h"
 #include "platform/net.h"
 
@@ -85,19 +86,10 @@ namespace {
 
     std::string percent_decoded(std::string_view text)
     {
-        auto hex = [](char c) {
-            if (c >= '0' && c <= '9')
-                return c - '0';
-            if (c >= 'a' && c <= 'f')
-                return c - 'a' + 10;
-            if (c >= 'A' && c <= 'F')
-                return c - 'A' + 10;
-            return -1;
-        };
         std::string out;
         for (size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
-                out += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+            if (text[i] == '%' && i + 2 < text.size() && hex_digit_value(text[i + 1]) >= 0 && hex_digit_value(text[i + 2]) >= 0) {
+                out += static_cast<char>(hex_digit_value(text[i + 1]) * 16 + hex_digit_value(text[i + 2]));
                 i += 2;
             } else {
                 out += text[i];

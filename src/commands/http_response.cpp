@@ -1,5 +1,6 @@
 #include "commands/http_response.h"
 
+#include "core/numbers.h"
 #include "incw/strings.h"
 
 #include <algorithm>
@@ -11,16 +12,6 @@ namespace {
 
     constexpr size_t kMaxChunkLine = 8192; // a size or trailer line longer than this is not a chunk line
 
-    int hex_digit(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
 
     std::string_view trim(std::string_view text)
     {
@@ -163,7 +154,7 @@ bool HttpResponseReader::end_size_line()
         return false;
     std::uint64_t size = 0;
     for (char c : line) {
-        int digit = hex_digit(c);
+        int digit = hex_digit_value(c);
         if (digit < 0)
             return false;
         size = size * 16 + static_cast<unsigned>(digit);

@@ -529,14 +529,6 @@ int kestaCommandOctToInt(Interp* interp, int, char** argv, void*)
     return Ok;
 }
 
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = lower(c);
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
 // Two lower-case hexadecimal digits for each of the first `length` bytes.
 int kestaCommandToHex(Interp* interp, int argc, char** argv, void*)
 {
@@ -569,8 +561,8 @@ int kestaCommandFromHex(Interp* interp, int, char** argv, void*)
         return Error;
     std::string out;
     for (size_t i = 0; i + 1 < text.size(); i += 2) {
-        int high = hex_digit(text[i]);
-        int low = hex_digit(text[i + 1]);
+        int high = hex_digit_value(text[i]);
+        int low = hex_digit_value(text[i + 1]);
         if (high < 0 || low < 0)
             break;
         out += static_cast<char>(high * 16 + low);

@@ -57,14 +57,6 @@ namespace {
         return out;
     }
 
-    int hex_digit_value(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        c = lower_char(c);
-        return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-    }
-
 } // namespace
 
 int kestaCommandMd5(Interp* interp, int argc, char** argv, void*)

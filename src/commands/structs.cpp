@@ -237,21 +237,6 @@ std::string_view trim_blanks(std::string_view text)
     return text;
 }
 
-std::vector<std::string> split_blanks(std::string_view text)
-{
-    std::vector<std::string> words;
-    size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-            ++i;
-        size_t start = i;
-        while (i < text.size() && text[i] != ' ' && text[i] != '\t')
-            ++i;
-        if (i > start)
-            words.emplace_back(text.substr(start, i - start));
-    }
-    return words;
-}
 
 // The member definitions: one per line or braced group, or name-and-length pairs on one line.
 bool parse_members(

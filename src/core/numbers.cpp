@@ -18,16 +18,6 @@ bool is_c_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'
 bool is_radix_mark(char c) { return c == 'b' || c == 'o' || c == 'x' || c == 'X' || c == 'r'; }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
 
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 size_t skip_space_or_tab(std::string_view text, size_t i = 0)
 {
@@ -68,13 +58,13 @@ std::uint64_t hex_value(std::string_view text, size_t max_digits)
         && lower(text[i + 1]) == (text[i] == '&' ? 'h' : 'x'))
         i += 2;
     size_t start = i;
-    while (i < text.size() && hex_digit(text[i]) >= 0)
+    while (i < text.size() && hex_digit_value(text[i]) >= 0)
         ++i;
     if (i - start > max_digits)
         return 0;
     std::uint64_t value = 0;
     for (size_t j = start; j < i; ++j)
-        value = (value << 4) | static_cast<std::uint64_t>(hex_digit(text[j]));
+        value = (value << 4) | static_cast<std::uint64_t>(hex_digit_value(text[j]));
     return value;
 }
 
@@ -268,6 +258,17 @@ bool fixed_by_integers(double value, int decimals, NumberText& out)
 }
 
 } // namespace
+
+int hex_digit_value(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 
 std::int64_t atol64(std::string_view text) { return static_cast<std::int64_t>(atol_unsigned(text)); }
 
@@ -689,7 +690,7 @@ bool is_hex_literal(std::string_view text)
     if (text.size() < 3 || text[0] != '0' || text[1] != 'x')
         return false;
     for (size_t i = 2; i < text.size(); ++i)
-        if (hex_digit(text[i]) < 0)
+        if (hex_digit_value(text[i]) < 0)
             return false;
     return true;
 }

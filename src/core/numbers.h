@@ -26,6 +26,8 @@ struct CheckedInteger {
 };
 CheckedInteger read_checked(std::string_view text, std::int64_t low = INT64_MIN,
                             std::int64_t high = INT64_MAX);
+// The value of a hexadecimal digit in either case; -1 for any other character.
+int hex_digit_value(char c);
 // Decimal float (the runtime's atof): white space, sign, digits with an optional point, an
 // optional exponent; reading stops at the first byte that does not fit. No hex, inf or nan.
 double atof_rules(std::string_view text);

@@ -633,6 +633,22 @@ std::string wide_to_ansi(std::wstring_view wide, int max)
 
 void swap32(std::int32_t& a, std::int32_t& b) { std::swap(a, b); }
 
+std::vector<std::string> split_blanks(std::string_view text)
+{
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+            ++i;
+        size_t start = i;
+        while (i < text.size() && text[i] != ' ' && text[i] != '\t')
+            ++i;
+        if (i > start)
+            words.emplace_back(text.substr(start, i - start));
+    }
+    return words;
+}
+
 int split_at_chars(std::string_view s, StringVector& fields, std::string_view separators)
 {
     fields.clear();

@@ -152,5 +152,7 @@ int split_at_chars(std::string_view s, StringVector& fields, std::string_view se
 // Fields ended by each occurrence of separator; empty ones kept only with keep_empty; the text
 // after the last occurrence counts only when non-empty. 0 fields for an empty s or separator.
 int split_at_text(std::string_view s, StringVector& fields, std::string_view separator, bool keep_empty);
+// The words between runs of spaces and tabs (none for a blank text).
+std::vector<std::string> split_blanks(std::string_view text);
 
 } // namespace kesta

@@ -53,16 +53,6 @@ namespace {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     }
     bool is_octal(char c) { return c >= '0' && c <= '7'; }
-    int hex_digit(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    }
 
 
     void trim_blanks(std::string& text)
@@ -348,8 +338,8 @@ namespace {
         }
         switch (c) {
         case 'x': {
-            int high = next + 1 < m_in.size() ? hex_digit(m_in[next + 1]) : -1;
-            int low = next + 2 < m_in.size() ? hex_digit(m_in[next + 2]) : -1;
+            int high = next + 1 < m_in.size() ? hex_digit_value(m_in[next + 1]) : -1;
+            int low = next + 2 < m_in.size() ? hex_digit_value(m_in[next + 2]) : -1;
             if (high < 0 || low < 0) {
                 m_invalid_escape = true;
                 end_pass();
