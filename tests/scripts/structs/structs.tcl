@@ -67,7 +67,7 @@ t struct-5.8 {list [struct setb sp 258 2] [struct ofaddressb sp 2] [catch {struc
 # Definitions refused.
 t struct-6.1 {struct create s {a}}
 t struct-6.2 {struct create s {a 0}}
-t struct-6.3 {set spec "x[format %c 34]y 4"; struct create s [list $spec]}
+t struct-6.3 {set field "x[format %c 34]y 4"; struct create s [list $field]}
 t struct-6.4 {struct create s 4 {a 4 b 4}}
 t struct-6.5 {list [struct create s 16 {a 4}] [struct size s]}
 t struct-6.6 {struct create pt {z 4}}
