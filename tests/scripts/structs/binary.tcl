@@ -1,25 +1,5 @@
 # binary on byte-counted variables, and the small commands beside the structs.
-option echo off
-# Addresses change from run to run: long digit runs print as ADDR.
-proc mask {text} {
-    set out {}
-    set run {}
-    set n [string length $text]
-    if {== $n 0} { return {} }
-    for {set i 0} {< $i $n} {incr i} {
-        set c [string index $text $i]
-        if {is_numeric $c} { append run $c; continue }
-        if {> [string length $run] 8} { set run ADDR }
-        append out $run $c
-        set run {}
-    }
-    if {> [string length $run] 8} { set run ADDR }
-    return $out$run
-}
-proc t {id script} {
-    set code [catch {uplevel 1 $script} r -quiet]
-    puts "$id $code {[mask $r]}"
-}
+source harness.inc
 # Bytes in and out: zero bytes kept, lengths counted in bytes.
 t binary-1.1 {list [binary set b {A\x00B\\\x7f}] [binary length b] [binary tohex b -var]}
 t binary-1.2 {list [binary set c {\xffabc} -length 2] [binary tohex c -var] [binary length c]}

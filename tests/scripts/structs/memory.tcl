@@ -1,26 +1,6 @@
 # Raw memory: malloc and free, memcpy and memset within and across blocks, pointers, and the
 # addresses of variables. Each case prints its id, the return code and the result.
-option echo off
-# Addresses change from run to run: long digit runs print as ADDR.
-proc mask {text} {
-    set out {}
-    set run {}
-    set n [string length $text]
-    if {== $n 0} { return {} }
-    for {set i 0} {< $i $n} {incr i} {
-        set c [string index $text $i]
-        if {is_numeric $c} { append run $c; continue }
-        if {> [string length $run] 8} { set run ADDR }
-        append out $run $c
-        set run {}
-    }
-    if {> [string length $run] 8} { set run ADDR }
-    return $out$run
-}
-proc t {id script} {
-    set code [catch {uplevel 1 $script} r -quiet]
-    puts "$id $code {[mask $r]}"
-}
+source harness.inc
 # Blocks from malloc are zero-filled; memset and memcpy stay inside them.
 t mem-1.1 {set a [malloc 8]; set b [malloc 8]; list [> $a 0] [ofaddress $a] [ofaddressb a 8]}
 t mem-1.2 {list [memset $a A 3] [ofaddress $a] [memset [+ $a 3] B 2] [ofaddress $a]}

@@ -1,26 +1,6 @@
 # Structs: layout, members read and written, copies and removal. Each case prints its id, the
 # return code and the result; addresses are shown as offsets from their block's start.
-option echo off
-# Addresses change from run to run: long digit runs print as ADDR.
-proc mask {text} {
-    set out {}
-    set run {}
-    set n [string length $text]
-    if {== $n 0} { return {} }
-    for {set i 0} {< $i $n} {incr i} {
-        set c [string index $text $i]
-        if {is_numeric $c} { append run $c; continue }
-        if {> [string length $run] 8} { set run ADDR }
-        append out $run $c
-        set run {}
-    }
-    if {> [string length $run] 8} { set run ADDR }
-    return $out$run
-}
-proc t {id script} {
-    set code [catch {uplevel 1 $script} r -quiet]
-    puts "$id $code {[mask $r]}"
-}
+source harness.inc
 # Layout: members follow each other from the block's start.
 t struct-1.1 {set a [struct create pt {x 4 y 4}]; list [> $a 0] [eq $a [strptr pt]] $pt}
 t struct-1.2 {list [- [strptr pt.x] $a] [- [strptr pt.y] $a] [struct size pt] $pt.x}
