@@ -287,7 +287,7 @@ int kestaCommandString(Interp* interp, int argc, char** argv, void*)
     std::string_view value = word_text(interp, argv, 2);
     bool last_is_var = word_text(interp, argv, argc - 1) == "-var";
     bool use_var = false;
-    std::string_view var_name = argv[2];
+    std::string_view var_name = value; // the word's length is known: a long text is not scanned
     switch (found->form) {
     case VarForm::FirstWord:
         use_var = value == "-var";

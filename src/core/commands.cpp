@@ -236,12 +236,11 @@ int kestaProcCall(Interp* interp, int argc, char** argv, void* data)
             continue;
         std::string_view value;
         std::string joined; // the words gathered into "args"
+        int given = -1; // the word bound as it stands: the variable shares its value
         if (word >= argc) {
             value = formal.default_value;
-        } else if (i != last_named) {
-            value = argv[word++];
-        } else if (argc - word == 1) {
-            value = argv[word++];
+        } else if (i != last_named || argc - word == 1) {
+            given = word++;
         } else if (formal.name == "args") {
             for (int k = word; k < argc; ++k) {
                 if (k > word)
@@ -255,9 +254,11 @@ int kestaProcCall(Interp* interp, int argc, char** argv, void* data)
             value = joined;
             word = argc;
         } else {
-            value = argv[word++];
+            given = word++;
         }
-        if (set_var(interp, formal.name, value) != 0) {
+        int failed = given >= 0 ? set_var_value(interp, formal.name, word_value(interp, argc, argv, given))
+                                : set_var(interp, formal.name, value);
+        if (failed != 0) {
             report_error(interp, "proc '%s' Failed to set variable '%s'\n", argv[0], formal.name.c_str());
             report_error(interp, "proc: Exception calling '%s'\n", argv[0]);
             interp->result.clear();

@@ -655,9 +655,10 @@ Var* find_variable(Interp* interp, std::string_view name, VariableSlot* slot)
     std::uint64_t stamp = frame->variables.stamp();
     if (slot->stamp == stamp)
         return slot->var;
-    Var* var = frame->variables.find(name);
+    size_t position = slot->position;
+    Var* var = frame->variables.find_near(name, position);
     if (var)
-        *slot = VariableSlot { stamp, var };
+        *slot = VariableSlot { stamp, var, position };
     return var;
 }
 

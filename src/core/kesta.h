@@ -153,6 +153,8 @@ public:
     VarTable(const VarTable&) = delete;
     VarTable& operator=(const VarTable&) = delete;
     Var* find(std::string_view name) const;
+    // As find, trying `position` first (a place in creation order, as this call leaves it).
+    Var* find_near(std::string_view name, size_t& position) const;
     std::shared_ptr<Var> find_shared(std::string_view name) const;
     Var* insert(std::shared_ptr<Var> var); // the name must be new
     bool remove(Var* var);

@@ -78,6 +78,9 @@ struct CommandSlot {
 struct VariableSlot {
     std::uint64_t stamp = 0;
     Var* var = nullptr;
+    // Where the name stood in its table when last found: a procedure makes its variables in
+    // the same order on every call, so a new frame finds the name there with one comparison.
+    std::size_t position = SIZE_MAX;
 };
 
 // A value's form as a script: its steps (null while the caches are off or the text is too long

@@ -110,6 +110,19 @@ Var* VarTable::find(std::string_view name) const
     return i == SIZE_MAX ? nullptr : m_order[i].get();
 }
 
+Var* VarTable::find_near(std::string_view name, size_t& position) const
+{
+    if (position < m_order.size()) {
+        const Var* var = m_order[position].get();
+        if (var && var->name.size() == name.size() && same_bytes(var->name.data(), name.data(), name.size()))
+            return m_order[position].get();
+    }
+    if (name.size() > m_longest || !m_index.empty())
+        return find(name);
+    position = position_of(name);
+    return position == SIZE_MAX ? nullptr : m_order[position].get();
+}
+
 std::shared_ptr<Var> VarTable::find_shared(std::string_view name) const
 {
     Var* var = find(name);
