@@ -381,7 +381,7 @@ int kestaCommandCompare(Interp* interp, int argc, char** argv, void*)
     int count_index = 0;
     std::string_view words[3];
     for (int i = 1; i < argc; ++i) {
-        std::string_view word = argv[i];
+        std::string_view word = word_text(interp, argv, i); // a long text is not measured again
         bool empty = word == "{}" || word == "\"\"";
         if (empty)
             word = {};

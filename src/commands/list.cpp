@@ -221,15 +221,16 @@ namespace {
         return Ok;
     }
 
-    int kestaCommandLRange(Interp* interp, int, char** argv, void*)
+    int kestaCommandLRange(Interp* interp, int argc, char** argv, void*)
     {
         long long first = atol64(argv[2]);
         if (!*argv[1]) {
             set_result(interp, "{}");
             return Ok;
         }
-        std::vector<std::string> elements;
-        long long count = split_list(argv[1], elements);
+        std::shared_ptr<const ListElements> holder; // an unchanged list is not split again
+        const ListElements& elements = value_list(word_value(interp, argc, argv, 1), Splitter::Plain, holder);
+        long long count = static_cast<long long>(elements.size());
         std::string_view last_text = argv[3];
         long long last;
         if (last_text.starts_with("end")) {
@@ -413,7 +414,7 @@ namespace {
         // Every word is looked at, the list and the pattern too: they are found by position after
         // the options are counted, so a pattern beginning with "-" is taken for an option.
         for (int i = 1; i < argc; ++i) {
-            std::string_view word = argv[i];
+            std::string_view word = word_text(interp, argv, i); // the list's length is known
             if (equal_nocase(word, "-glob"))
                 options.glob = true;
             else if (equal_nocase(word, "-exact"))

@@ -40,9 +40,9 @@ int kestaCommandGosub(Interp* interp, int, char** argv, void*)
 int kestaCommandReturn(Interp* interp, int argc, char** argv, void*)
 {
     int code = interp->level > 0 ? Ok : Return;
-    std::string_view value;
+    int value = 0; // the word returned, shared rather than copied
     for (int i = 1; i < argc; ++i) {
-        std::string_view word = argv[i];
+        std::string_view word = word_text(interp, argv, i);
         if (word == "-code" && i + 1 < argc) {
             std::string_view given = argv[++i];
             bool known = false;
@@ -56,9 +56,12 @@ int kestaCommandReturn(Interp* interp, int argc, char** argv, void*)
             }
             continue;
         }
-        value = word;
+        value = i;
     }
-    set_result(interp, value);
+    if (value)
+        set_result(interp, word_value(interp, argc, argv, value));
+    else
+        interp->result.clear();
     return code;
 }
 

@@ -734,9 +734,9 @@ int eval_word_element(Interp* interp, std::string_view word, size_t index)
 {
     const Value* value = current_word(interp, word);
     const ListForm* form = value ? list_form(*value, Splitter::Plain) : nullptr;
-    if (form && index < form->elements->size()) {
-        // Held: the element may read the same value under another splitter, which replaces the form.
-        std::shared_ptr<const ListElements> elements = form->elements;
+    if (form && index < form->elements(Splitter::Plain)->size()) {
+        // Held: the element may give the value another form while it runs.
+        std::shared_ptr<const ListElements> elements = form->elements(Splitter::Plain);
         if (form->element_scripts.size() != elements->size())
             form->element_scripts.resize(elements->size());
         std::shared_ptr<const ParsedScript> script = form->element_scripts[index];

@@ -9,14 +9,15 @@ namespace kesta {
 const ListForm* list_form(const Value& value, Splitter splitter)
 {
     const ListForm* form = value.form_as<ListForm>();
-    return form && form->splitter == splitter ? form : nullptr;
+    return form && form->elements(splitter) ? form : nullptr;
 }
 
 const ListElements& value_list(const Value& value, Splitter splitter, std::shared_ptr<const ListElements>& holder,
                                bool* quote_newline)
 {
-    if (const ListForm* form = list_form(value, splitter)) {
-        holder = form->elements;
+    ListForm* form = value.form_as<ListForm>();
+    if (form && form->elements(splitter)) {
+        holder = form->elements(splitter);
         if (quote_newline)
             *quote_newline = form->quote_newline;
         return *holder;
@@ -31,11 +32,14 @@ const ListElements& value_list(const Value& value, Splitter splitter, std::share
         *quote_newline = quote;
     holder = elements;
     if (forms_enabled() && !value.empty()) {
-        auto form = std::make_unique<ListForm>();
-        form->splitter = splitter;
-        form->quote_newline = quote;
-        form->elements = std::move(elements);
-        value.set_form(std::move(form));
+        if (!form) {
+            auto made = std::make_unique<ListForm>();
+            form = made.get();
+            value.set_form(std::move(made));
+        }
+        if (splitter == Splitter::Extended)
+            form->quote_newline = quote;
+        form->split[static_cast<size_t>(splitter)] = std::move(elements);
     }
     return *holder;
 }

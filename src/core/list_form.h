@@ -23,26 +23,31 @@ enum class Splitter : std::uint8_t {
     Extended, // split_list_ex keeping empty groups (lindex, llength, lsearch)
 };
 
-// A value's form as a list: its elements under one splitter. The elements are shared, so a
-// command may hold them while the value takes another form.
+// A value's form as a list: its elements under each splitter asked for, so a loop that reads
+// one list with commands of both kinds (`foreach` and `lindex`, `lrange` and `llength`) splits
+// it once for each. The elements are shared, so a command may hold them while the value takes
+// another form.
 struct ListForm : Form {
     static constexpr FormKind kKind = FormKind::List;
     ListForm()
         : Form(kKind)
     {
     }
-    Splitter splitter = Splitter::Plain;
+    std::shared_ptr<const ListElements> split[2]; // by Splitter; null until asked for
     bool quote_newline = false; // Extended: a closing quote is followed by a line end
-    std::shared_ptr<const ListElements> elements;
-    // The elements' steps as scripts, made when an element is first run (switch bodies).
+    // The Plain elements' steps as scripts, made when an element is first run (switch bodies).
     mutable std::vector<std::shared_ptr<const ParsedScript>> element_scripts;
+    const std::shared_ptr<const ListElements>& elements(Splitter splitter) const
+    {
+        return split[static_cast<size_t>(splitter)];
+    }
 };
 
-// The elements of `value` under `splitter`, kept as its form (split on first use; with forms
+// The elements of `value` under `splitter`, kept in its form (split on first use; with forms
 // off, split for this caller alone). `holder` keeps them alive.
 const ListElements& value_list(const Value& value, Splitter splitter, std::shared_ptr<const ListElements>& holder,
                                bool* quote_newline = nullptr);
-// The list form value_list left on `value`, or null.
+// The list form holding `value`'s elements under `splitter`, or null.
 const ListForm* list_form(const Value& value, Splitter splitter);
 
 } // namespace kesta

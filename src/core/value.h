@@ -15,7 +15,7 @@
 namespace kesta {
 
 enum class FormKind : std::uint8_t {
-    List, // elements under one of the splitters (see ListForm)
+    List, // elements under the splitters asked for (see ListForm)
     Script, // a script's compiled steps
     Name, // a variable name's last lookup
     Dict, // a dictionary's first index of each key (see src/commands/dict.cpp)

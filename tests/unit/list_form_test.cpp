@@ -49,7 +49,21 @@ TEST(ListForm, KeptWithTheValueAndItsSharers)
     value_list(sharer, Splitter::Extended, second);
     EXPECT_EQ(first.get(), second.get());
     EXPECT_NE(list_form(value, Splitter::Extended), nullptr);
-    EXPECT_EQ(list_form(value, Splitter::Plain), nullptr); // another splitter's form is not this one
+    EXPECT_EQ(list_form(value, Splitter::Plain), nullptr); // not split that way yet
+}
+
+TEST(ListForm, BothSplittersKeptSideBySide)
+{
+    if (!forms_enabled())
+        GTEST_SKIP() << "forms are off";
+    Value value(std::string_view("{} a \"b c\" {d e}"));
+    std::shared_ptr<const ListElements> plain, extended, again;
+    value_list(value, Splitter::Plain, plain);
+    value_list(value, Splitter::Extended, extended);
+    EXPECT_EQ(value_list(value, Splitter::Plain, again), split(value, Splitter::Plain));
+    EXPECT_EQ(again.get(), plain.get()); // not split again
+    EXPECT_EQ(value_list(value, Splitter::Extended, again), split(value, Splitter::Extended));
+    EXPECT_EQ(again.get(), extended.get());
 }
 
 TEST(ListForm, ChangedTextIsNeverServedAnOldSplit)
