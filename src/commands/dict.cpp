@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 namespace kesta {
@@ -86,6 +87,104 @@ bool splits_back(std::string_view element)
     return true;
 }
 
+// Whether the list splitter finds every element of `text` as a slice of it: with no quote,
+// backslash, line end or NUL in it, nothing is unescaped or joined, so its elements can be read
+// in place instead of copied out.
+bool sliceable(std::string_view text)
+{
+    for (char c : text)
+        if (c == '"' || c == '\\' || c == '\r' || c == '\n' || c == '\0')
+            return false;
+    return true;
+}
+
+// Calls f(element) for each element of a sliceable text, as the list splitter reads them (a
+// braced group ends at its balancing brace and the byte after it is a separator; a bare word
+// runs to the next blank); returns the count.
+template <typename F>
+size_t each_slice(std::string_view text, F&& f)
+{
+    size_t n = text.size();
+    size_t i = 0;
+    size_t count = 0;
+    while (i < n && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    while (i < n) {
+        if (text[i] == '{') {
+            int depth = 1;
+            size_t j = i + 1;
+            for (; j < n; ++j) {
+                if (text[j] == '{')
+                    ++depth;
+                else if (text[j] == '}' && --depth == 0)
+                    break;
+            }
+            f(text.substr(i + 1, j - i - 1));
+            ++count;
+            i = j + 2;
+            continue;
+        }
+        size_t start = i;
+        while (i < n && text[i] != ' ' && text[i] != '\t')
+            ++i;
+        if (i > start) {
+            f(text.substr(start, i - start));
+            ++count;
+        }
+        ++i;
+    }
+    return count;
+}
+
+// A key looked up in a short sliceable text: the element count, and the first element at an
+// even position that `matches`, with the element after it (empty when the list ends there).
+struct SlicedPair {
+    size_t count = 0;
+    bool found = false;
+    std::string_view value;
+};
+
+template <typename Matches>
+SlicedPair find_sliced(std::string_view text, Matches&& matches)
+{
+    SlicedPair pair;
+    bool take_next = false;
+    pair.count = each_slice(text, [&](std::string_view element) {
+        size_t index = pair.count++;
+        if (take_next) {
+            pair.value = element;
+            take_next = false;
+        } else if (!pair.found && index % 2 == 0 && matches(element)) {
+            pair.found = true;
+            take_next = true;
+        }
+    });
+    return pair;
+}
+
+// Texts up to this size are scanned in place on each lookup; longer ones are split once and
+// indexed as their form.
+constexpr size_t kScanInPlaceUpTo = 512;
+
+bool scan_in_place(const Value& value)
+{
+    return value.size() <= kScanInPlaceUpTo && !value.form() && sliceable(value);
+}
+
+// An element as the list joiner writes it: "{}" when empty, braced when it holds a blank and
+// does not start with a brace, else as it is.
+void append_joined(std::string& out, std::string_view element)
+{
+    if (element.empty())
+        out += "{}";
+    else if (element[0] != '{' && has_blank(element)) {
+        out += '{';
+        out.append(element);
+        out += '}';
+    } else
+        out.append(element);
+}
+
 // A value read as a dictionary: its elements, and where a key first stands.
 class DictView {
 public:
@@ -139,6 +238,22 @@ const Value* dictionary_text(Interp*, Var* var)
             var->text_form.reset();
             return &var->text_form;
         }
+        if (static_cast<size_t>(var->table->size()) < kIndexFrom) {
+            // A short one is written into the buffer of the text it replaces, and looked up
+            // by scanning that text in place.
+            if (var->text_form.shared() || var->text_form.form())
+                var->text_form.reset();
+            std::string& text = var->text_form.edit();
+            text.clear();
+            var->table->walk([&](const hash_node& node) {
+                if (!text.empty())
+                    text += ' ';
+                append_quoted(text, node.key);
+                text += ' ';
+                append_quoted(text, node.value);
+            });
+            return &var->text_form;
+        }
         // The pairs are known: when the splitter reads every one back as it is, they are the
         // text's elements, and the text need not be split again.
         std::string text;
@@ -160,12 +275,10 @@ const Value* dictionary_text(Interp*, Var* var)
             }
         });
         var->text_form = Value(std::move(text));
-        {
-            if (simple) {
-                auto form = std::make_unique<DictForm>();
-                form->elements = std::move(elements);
-                var->text_form.set_form(std::move(form));
-            }
+        if (simple) {
+            auto form = std::make_unique<DictForm>();
+            form->elements = std::move(elements);
+            var->text_form.set_form(std::move(form));
         }
     }
     return &var->text_form;
@@ -195,7 +308,9 @@ std::string describe_dictionary(Interp*, Var*) { return "<dict>"; }
 void changed(Var* var)
 {
     var->text_form_current = false;
-    var->text_form.reset();
+    // A short text nobody else holds stays, as the buffer the next one is written into.
+    if (var->text_form.shared() || var->text_form.form() || var->text_form.size() > kScanInPlaceUpTo)
+        var->text_form.reset();
     var->changed = 1;
 }
 
@@ -304,7 +419,41 @@ int dict_set(const DictCall& c)
         std::vector<std::string_view> path;
         for (int i = 4; i < c.argc - 1; ++i)
             path.push_back(c.word(i));
-        std::string replaced;
+        std::string_view value = c.word(c.argc - 1);
+        // Where the splitter finds the levels' elements in place, they are read as slices.
+        auto update_slices = [&](auto&& self, std::string_view text, size_t depth) -> std::string {
+            std::vector<std::string_view> elements;
+            each_slice(text, [&](std::string_view element) { elements.push_back(element); });
+            if (elements.size() % 2 != 0)
+                elements.clear();
+            std::string_view k = path[depth];
+            size_t at = elements.size();
+            for (size_t i = 0; i < elements.size(); i += 2)
+                if (elements[i] == k) {
+                    at = i;
+                    break;
+                }
+            std::string inner = depth + 1 == path.size()
+                ? std::string(value)
+                : self(self, at == elements.size() ? std::string_view() : elements[at + 1], depth + 1);
+            std::string out;
+            out.reserve(text.size() + inner.size() + k.size() + 8);
+            for (size_t i = 0; i < elements.size(); i += 2) {
+                if (!out.empty())
+                    out += ' ';
+                append_joined(out, elements[i]);
+                out += ' ';
+                append_joined(out, i == at ? std::string_view(inner) : elements[i + 1]);
+            }
+            if (at == elements.size()) {
+                if (!out.empty())
+                    out += ' ';
+                append_joined(out, k);
+                out += ' ';
+                append_joined(out, inner);
+            }
+            return out;
+        };
         auto update = [&](auto&& self, std::string_view text, size_t depth) -> std::string {
             std::vector<std::string> elements;
             split_list(text, elements);
@@ -330,7 +479,7 @@ int dict_set(const DictCall& c)
             }
             return out;
         };
-        var->table->set(key, update(update, *stored, 0));
+        var->table->set(key, sliceable(*stored) ? update_slices(update_slices, *stored, 0) : update(update, *stored, 0));
     }
     changed(var);
     var->table->get(key, &stored);
@@ -350,6 +499,9 @@ int key_not_found(const DictCall& c, std::string_view key)
     return c.fail("%s %s: Key '%s' not known in dictionary\n", k.c_str());
 }
 
+// Whether a level on the way down a key path is a single element, which ends the walk.
+bool single_element(std::string_view text) { return list_length_at_least(text, 1) && !list_length_at_least(text, 2); }
+
 int dict_get(const DictCall& c)
 {
     Value value = c.value(2);
@@ -357,29 +509,66 @@ int dict_get(const DictCall& c)
         set_result(c.interp, value);
         return Ok;
     }
-    std::string found;
+    auto missing_pair = [&] {
+        c.interp->result.clear();
+        return c.fail("%s %s: Missing value to go with key\n");
+    };
+    auto not_found = [&](int i) {
+        int code = key_not_found(c, c.word(i));
+        c.interp->result.clear();
+        return code;
+    };
+    // The first level is read through the value's kept form; the levels below it are slices
+    // of that level's text while the splitter finds their elements in place.
+    std::string_view level;
+    std::optional<DictView> first;
+    std::vector<std::string> split; // a level that has to be split out
     for (int i = 3; i < c.argc; ++i) {
-        DictView view(value, i == 3);
-        if (view.size() % 2 != 0 && view.size() != 1) {
-            c.interp->result.clear();
-            return c.fail("%s %s: Missing value to go with key\n");
-        }
-        size_t at = view.size() == 1 ? std::string_view::npos : view.find(c.word(i));
-        if (at == std::string_view::npos) {
-            int code = key_not_found(c, c.word(i));
-            c.interp->result.clear();
-            return code;
+        std::string_view key = c.word(i);
+        std::string_view found;
+        bool sliced = i == 3 ? scan_in_place(value) : sliceable(level);
+        if (sliced) {
+            SlicedPair pair = find_sliced(i == 3 ? std::string_view(value) : level,
+                                          [&](std::string_view element) { return element == key; });
+            if (pair.count % 2 != 0 && pair.count != 1)
+                return missing_pair();
+            if (pair.count == 1 || !pair.found)
+                return not_found(i);
+            found = pair.value;
+        } else {
+            const ListElements* elements = nullptr;
+            size_t at = std::string_view::npos;
+            if (i == 3) {
+                first.emplace(value);
+                elements = &first->elements();
+                if (elements->size() % 2 != 0 && elements->size() != 1)
+                    return missing_pair();
+                if (elements->size() != 1)
+                    at = first->find(key);
+            } else {
+                std::vector<std::string> next;
+                split_list(level, next);
+                split.swap(next); // `level` may lie in the old elements, no longer read
+                elements = &split;
+                if (elements->size() % 2 != 0 && elements->size() != 1)
+                    return missing_pair();
+                for (size_t e = 0; elements->size() != 1 && e + 1 < elements->size(); e += 2)
+                    if ((*elements)[e] == key) {
+                        at = e;
+                        break;
+                    }
+            }
+            if (at == std::string_view::npos)
+                return not_found(i);
+            found = (*elements)[at + 1];
         }
         if (i + 1 == c.argc) {
-            set_result(c.interp, view.elements()[at + 1]);
+            set_result(c.interp, found);
             return Ok;
         }
-        value = Value(view.elements()[at + 1]);
-        if (list_length(value) == 1) {
-            int code = key_not_found(c, c.word(i + 1));
-            c.interp->result.clear();
-            return code;
-        }
+        if (single_element(found))
+            return not_found(i + 1);
+        level = found;
     }
     return Ok;
 }
@@ -399,13 +588,20 @@ int dict_item(const DictCall& c)
     }
     std::string_view key = c.word(3);
     Value value = c.value(2);
-    DictView view(value);
-    const ListElements& elements = view.elements();
     auto matches = [&](std::string_view candidate) {
         if (glob)
             return wildcard_match(candidate, key, nocase);
         return nocase ? equal_nocase(candidate, key) : candidate == key;
     };
+    if (scan_in_place(value)) {
+        // The first key at an even position that matches: exact lookups find the same pair
+        // as below, a list ending on the key included.
+        SlicedPair pair = find_sliced(value, matches);
+        set_result(c.interp, pair.found ? pair.value : fallback);
+        return Ok;
+    }
+    DictView view(value);
+    const ListElements& elements = view.elements();
     size_t at = std::string_view::npos;
     if (!glob && !nocase)
         at = view.find(key);
