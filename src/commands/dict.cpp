@@ -10,7 +10,10 @@
 #include "incw/strings.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -23,14 +26,32 @@ constexpr int kVariableBuckets = 100; // a dictionary made by dict
 constexpr int kSetBuckets = 50; // a dictionary filled by set, and the temporary tables
 constexpr size_t kIndexFrom = 16; // pairs below this are searched by a scan
 
-// An element as dictionaries write it: empty as {}, braces round a space or a tab, else as is.
-bool has_blank(std::string_view text)
+// Byte classes of the scans below: a blank separates elements, a special byte makes the list
+// splitter do more than cut (a quote, a backslash, a line end, a NUL).
+constexpr std::uint8_t kBlankByte = 1;
+constexpr std::uint8_t kSpecialByte = 2;
+constexpr std::uint8_t kBraceByte = 4;
+constexpr std::array<std::uint8_t, 256> kByteClass = [] {
+    std::array<std::uint8_t, 256> classes {};
+    classes[static_cast<unsigned char>(' ')] = kBlankByte;
+    classes[static_cast<unsigned char>('\t')] = kBlankByte;
+    for (char c : { '"', '\\', '\r', '\n', '\0' })
+        classes[static_cast<unsigned char>(c)] = kSpecialByte;
+    classes[static_cast<unsigned char>('{')] = kBraceByte;
+    classes[static_cast<unsigned char>('}')] = kBraceByte;
+    return classes;
+}();
+
+bool any_of_class(std::string_view text, std::uint8_t byte_class)
 {
+    std::uint8_t seen = 0;
     for (char c : text)
-        if (c == ' ' || c == '\t')
-            return true;
-    return false;
+        seen |= kByteClass[static_cast<unsigned char>(c)];
+    return (seen & byte_class) != 0;
 }
+
+// An element as dictionaries write it: empty as {}, braces round a space or a tab, else as is.
+bool has_blank(std::string_view text) { return any_of_class(text, kBlankByte); }
 
 void append_quoted(std::string& out, std::string_view element)
 {
@@ -44,16 +65,50 @@ void append_quoted(std::string& out, std::string_view element)
         out.append(element);
 }
 
+char* put_quoted(char* to, std::string_view element)
+{
+    if (element.empty()) {
+        *to++ = '{';
+        *to++ = '}';
+        return to;
+    }
+    bool braced = has_blank(element);
+    if (braced)
+        *to++ = '{';
+    std::memcpy(to, element.data(), element.size());
+    to += element.size();
+    if (braced)
+        *to++ = '}';
+    return to;
+}
+
+// Writes the table's pairs into `out` (emptied first, its buffer reused) in walk order, and
+// calls seen(node) for each.
+template <typename Seen>
+void write_pairs(std::string& out, const hash_table& table, Seen&& seen)
+{
+    out.resize(out.capacity());
+    size_t used = 0;
+    table.walk([&](const hash_node& node) {
+        size_t room = node.key.size() + node.value.size() + 6; // a separator, a blank, two braces each
+        if (used + room > out.size())
+            out.resize(std::max(2 * out.size(), used + room));
+        char* to = out.data() + used;
+        if (used != 0)
+            *to++ = ' ';
+        to = put_quoted(to, node.key);
+        *to++ = ' ';
+        to = put_quoted(to, node.value);
+        used = static_cast<size_t>(to - out.data());
+        seen(node);
+    });
+    out.resize(used);
+}
+
 std::string table_text(const hash_table& table)
 {
     std::string out;
-    table.walk([&](const hash_node& node) {
-        if (!out.empty())
-            out += ' ';
-        append_quoted(out, node.key);
-        out += ' ';
-        append_quoted(out, node.value);
-    });
+    write_pairs(out, table, [](const hash_node&) {});
     return out;
 }
 
@@ -79,24 +134,12 @@ void index_keys(DictForm& form)
 }
 
 // Whether the list splitter reads `element`, written with the dictionary quoting, back as it is.
-bool splits_back(std::string_view element)
-{
-    for (char c : element)
-        if (c == '{' || c == '}' || c == '\\' || c == '"' || c == '\r' || c == '\n' || c == '\0')
-            return false;
-    return true;
-}
+bool splits_back(std::string_view element) { return !any_of_class(element, kSpecialByte | kBraceByte); }
 
 // Whether the list splitter finds every element of `text` as a slice of it: with no quote,
 // backslash, line end or NUL in it, nothing is unescaped or joined, so its elements can be read
 // in place instead of copied out.
-bool sliceable(std::string_view text)
-{
-    for (char c : text)
-        if (c == '"' || c == '\\' || c == '\r' || c == '\n' || c == '\0')
-            return false;
-    return true;
-}
+bool sliceable(std::string_view text) { return !any_of_class(text, kSpecialByte); }
 
 // Calls f(element) for each element of a sliceable text, as the list splitter reads them (a
 // braced group ends at its balancing brace and the byte after it is a separator; a bare word
@@ -243,15 +286,7 @@ const Value* dictionary_text(Interp*, Var* var)
             // by scanning that text in place.
             if (var->text_form.shared() || var->text_form.form())
                 var->text_form.reset();
-            std::string& text = var->text_form.edit();
-            text.clear();
-            var->table->walk([&](const hash_node& node) {
-                if (!text.empty())
-                    text += ' ';
-                append_quoted(text, node.key);
-                text += ' ';
-                append_quoted(text, node.value);
-            });
+            write_pairs(var->text_form.edit(), *var->table, [](const hash_node&) {});
             return &var->text_form;
         }
         // The pairs are known: when the splitter reads every one back as it is, they are the
@@ -261,12 +296,7 @@ const Value* dictionary_text(Interp*, Var* var)
         bool simple = forms_enabled();
         if (simple)
             elements->reserve(static_cast<size_t>(var->table->size()) * 2);
-        var->table->walk([&](const hash_node& node) {
-            if (!text.empty())
-                text += ' ';
-            append_quoted(text, node.key);
-            text += ' ';
-            append_quoted(text, node.value);
+        write_pairs(text, *var->table, [&](const hash_node& node) {
             if (simple && splits_back(node.key) && splits_back(node.value)) {
                 elements->push_back(node.key);
                 elements->push_back(node.value);
@@ -385,19 +415,32 @@ int dict_create(const DictCall& c)
 int dict_set(const DictCall& c)
 {
     std::string_view name = c.word(2);
-    std::string n(name);
     Var* var = dictionary_var(c.interp, name);
     if (var && var->type != VarDictionary)
-        return c.fail("%s %s: Variable '%s' is not a dictionary\n", n.c_str());
+        return c.fail("%s %s: Variable '%s' is not a dictionary\n", std::string(name).c_str());
     if (!var && !(var = create_dictionary(c.interp, name, kVariableBuckets)))
-        return c.fail("%s %s: Can't create dictionary var '%s'\n", n.c_str());
+        return c.fail("%s %s: Can't create dictionary var '%s'\n", std::string(name).c_str());
     if (!var->table)
-        return report_error(c.interp, "%s set:Unexpected error setting '%s'\n", c.command(), n.c_str());
+        return report_error(c.interp, "%s set:Unexpected error setting '%s'\n", c.command(), std::string(name).c_str());
     std::string_view key = c.word(3);
+    hash_table& table = *var->table;
+    // A key already there is changed on its node, found once, while the table would not
+    // resize on a store.
+    bool resizing = table.resize_advice() != 0;
+    hash_node* node = resizing ? nullptr : table.find_node(key);
     const std::string* stored = nullptr;
+    if (node)
+        stored = node->value_null ? nullptr : &node->value;
+    else if (resizing)
+        table.get(key, &stored);
     if (c.argc == 5) {
-        var->table->set(key, c.word(4));
-    } else if (!var->table->get(key, &stored) || !stored) {
+        if (node) {
+            node->value.assign(c.word(4));
+            node->value_null = false;
+        } else {
+            table.set(key, c.word(4));
+        }
+    } else if (!stored) {
         // key1 k2 k3 v stores "k2 {k3 v}" under key1
         std::string nested;
         int opened = 0;
@@ -479,14 +522,22 @@ int dict_set(const DictCall& c)
             }
             return out;
         };
-        var->table->set(key, sliceable(*stored) ? update_slices(update_slices, *stored, 0) : update(update, *stored, 0));
+        std::string updated = sliceable(*stored) ? update_slices(update_slices, *stored, 0) : update(update, *stored, 0);
+        if (node)
+            node->value = std::move(updated);
+        else
+            table.set(key, updated);
     }
     changed(var);
-    var->table->get(key, &stored);
-    std::string out(key);
+    if (!node || node->value_null)
+        table.get(key, &stored);
+    else
+        stored = &node->value;
+    std::string& out = c.interp->result.edit(); // the key lies in a word, not in the result
+    out.clear();
+    out.append(key);
     out += ' ';
     append_quoted(out, stored ? std::string_view(*stored) : std::string_view());
-    set_result(c.interp, out);
     return Ok;
 }
 
@@ -1076,8 +1127,9 @@ int kestaCommandDict(Interp* interp, int argc, char** argv, void*)
     interp->one_command_mode = 0;
     DictCall call { interp, argc, argv };
     std::string_view name = argv[1];
+    char first = name.empty() ? '\0' : static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
     for (const Subcommand& sub : kSubcommands) {
-        if (!equal_nocase(name, sub.name))
+        if (sub.name[0] != first || !equal_nocase(name, sub.name))
             continue;
         bool lone_key = sub.run == dict_create && argc == 3; // a key alone is a miscount
         if (argc < sub.min_words || (sub.max_words >= 0 && argc > sub.max_words) || lone_key)
