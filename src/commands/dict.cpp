@@ -136,83 +136,90 @@ void index_keys(DictForm& form)
 // Whether the list splitter reads `element`, written with the dictionary quoting, back as it is.
 bool splits_back(std::string_view element) { return !any_of_class(element, kSpecialByte | kBraceByte); }
 
-// Whether the list splitter finds every element of `text` as a slice of it: with no quote,
-// backslash, line end or NUL in it, nothing is unescaped or joined, so its elements can be read
-// in place instead of copied out.
-bool sliceable(std::string_view text) { return !any_of_class(text, kSpecialByte); }
-
-// Calls f(element) for each element of a sliceable text, as the list splitter reads them (a
-// braced group ends at its balancing brace and the byte after it is a separator; a bare word
-// runs to the next blank); returns the count.
+// The elements of a text read in place, as slices of it, where the list splitter would only
+// cut the text (no quote, backslash or line end where it reads, no NUL anywhere): a braced
+// group ends at its balancing brace and the byte after it is a separator, a bare word runs to
+// the next blank. Calls f(element) for each until f returns false. Returns false, having
+// called f for the elements before it, at a byte that makes the splitter do more than cut.
 template <typename F>
-size_t each_slice(std::string_view text, F&& f)
+bool each_slice(std::string_view text, F&& f)
 {
+    const char* data = text.data();
     size_t n = text.size();
     size_t i = 0;
-    size_t count = 0;
-    while (i < n && (text[i] == ' ' || text[i] == '\t'))
+    while (i < n && (kByteClass[static_cast<unsigned char>(data[i])] & kBlankByte))
         ++i;
     while (i < n) {
-        if (text[i] == '{') {
+        if (data[i] == '{') {
             int depth = 1;
             size_t j = i + 1;
             for (; j < n; ++j) {
-                if (text[j] == '{')
+                char c = data[j];
+                if (c == '{')
                     ++depth;
-                else if (text[j] == '}' && --depth == 0)
+                else if (c == '}' && --depth == 0)
                     break;
+                else if (c == '\0')
+                    return false;
             }
-            f(text.substr(i + 1, j - i - 1));
-            ++count;
+            if (j + 1 < n && data[j + 1] == '\0')
+                return false;
+            if (!f(std::string_view(data + i + 1, j - i - 1)))
+                return true;
             i = j + 2;
             continue;
         }
         size_t start = i;
-        while (i < n && text[i] != ' ' && text[i] != '\t')
-            ++i;
-        if (i > start) {
-            f(text.substr(start, i - start));
-            ++count;
+        for (; i < n; ++i) {
+            std::uint8_t byte_class = kByteClass[static_cast<unsigned char>(data[i])];
+            if (byte_class & kBlankByte)
+                break;
+            if (byte_class & kSpecialByte)
+                return false;
         }
-        ++i;
+        if (i > start && !f(std::string_view(data + start, i - start)))
+            return true;
+        ++i; // the blank
     }
-    return count;
+    return true;
 }
 
-// A key looked up in a short sliceable text: the element count, and the first element at an
+// A key looked up in a text read in place: the element count, and the first element at an
 // even position that `matches`, with the element after it (empty when the list ends there).
+// With `count_all` false the reading stops at the pair found and the count is left short.
 struct SlicedPair {
+    bool read = false; // false: the text must be split
     size_t count = 0;
     bool found = false;
     std::string_view value;
 };
 
 template <typename Matches>
-SlicedPair find_sliced(std::string_view text, Matches&& matches)
+SlicedPair find_sliced(std::string_view text, Matches&& matches, bool count_all)
 {
     SlicedPair pair;
     bool take_next = false;
-    pair.count = each_slice(text, [&](std::string_view element) {
+    pair.read = each_slice(text, [&](std::string_view element) {
         size_t index = pair.count++;
         if (take_next) {
             pair.value = element;
             take_next = false;
-        } else if (!pair.found && index % 2 == 0 && matches(element)) {
+            return count_all;
+        }
+        if (!pair.found && index % 2 == 0 && matches(element)) {
             pair.found = true;
             take_next = true;
         }
+        return true;
     });
     return pair;
 }
 
-// Texts up to this size are scanned in place on each lookup; longer ones are split once and
+// Texts up to this size are read in place on each lookup; longer ones are split once and
 // indexed as their form.
 constexpr size_t kScanInPlaceUpTo = 512;
 
-bool scan_in_place(const Value& value)
-{
-    return value.size() <= kScanInPlaceUpTo && !value.form() && sliceable(value);
-}
+bool scan_in_place(const Value& value) { return value.size() <= kScanInPlaceUpTo && !value.form(); }
 
 // An element as the list joiner writes it: "{}" when empty, braced when it holds a blank and
 // does not start with a brace, else as it is.
@@ -344,6 +351,35 @@ void changed(Var* var)
     var->changed = 1;
 }
 
+// Keeps a short dictionary's text current through a new value for a key it holds: the value is
+// replaced in the text instead of the whole table being written out again. Only a text of bare
+// words qualifies (no braces anywhere), whose elements are then exactly the table's pairs.
+// False when the text has to be written out again.
+bool patch_text(Var* var, std::string_view key, std::string_view value)
+{
+    const Value& text = var->text_form;
+    if (!var->text_form_current || text.empty() || text.form() || text.size() > kScanInPlaceUpTo
+        || any_of_class(text, kBraceByte))
+        return false;
+    SlicedPair pair = find_sliced(text, [&](std::string_view element) { return element == key; }, false);
+    if (!pair.read || !pair.found || pair.value.empty())
+        return false;
+    size_t from = static_cast<size_t>(pair.value.data() - text.data());
+    size_t length = pair.value.size();
+    std::string quoted;
+    append_quoted(quoted, value);
+    if (text.shared()) {
+        std::string patched;
+        patched.reserve(text.size() - length + quoted.size());
+        patched.append(text.text(), 0, from).append(quoted).append(text.text(), from + length);
+        var->text_form = Value(std::move(patched));
+    } else {
+        var->text_form.edit().replace(from, length, quoted);
+    }
+    var->changed = 1;
+    return true;
+}
+
 void mark_result(Interp* interp)
 {
     interp->one_command_mode = VarDictionary;
@@ -433,8 +469,10 @@ int dict_set(const DictCall& c)
         stored = node->value_null ? nullptr : &node->value;
     else if (resizing)
         table.get(key, &stored);
+    bool patched = false;
     if (c.argc == 5) {
         if (node) {
+            patched = !node->value_null && patch_text(var, key, c.word(4));
             node->value.assign(c.word(4));
             node->value_null = false;
         } else {
@@ -464,9 +502,14 @@ int dict_set(const DictCall& c)
             path.push_back(c.word(i));
         std::string_view value = c.word(c.argc - 1);
         // Where the splitter finds the levels' elements in place, they are read as slices.
-        auto update_slices = [&](auto&& self, std::string_view text, size_t depth) -> std::string {
+        // Null when a level holds bytes the splitter does more with than cut.
+        auto update_slices = [&](auto&& self, std::string_view text, size_t depth) -> std::optional<std::string> {
             std::vector<std::string_view> elements;
-            each_slice(text, [&](std::string_view element) { elements.push_back(element); });
+            if (!each_slice(text, [&](std::string_view element) {
+                    elements.push_back(element);
+                    return true;
+                }))
+                return std::nullopt;
             if (elements.size() % 2 != 0)
                 elements.clear();
             std::string_view k = path[depth];
@@ -476,9 +519,16 @@ int dict_set(const DictCall& c)
                     at = i;
                     break;
                 }
-            std::string inner = depth + 1 == path.size()
-                ? std::string(value)
-                : self(self, at == elements.size() ? std::string_view() : elements[at + 1], depth + 1);
+            std::string inner;
+            if (depth + 1 == path.size()) {
+                inner = value;
+            } else {
+                std::optional<std::string> below
+                    = self(self, at == elements.size() ? std::string_view() : elements[at + 1], depth + 1);
+                if (!below)
+                    return std::nullopt;
+                inner = std::move(*below);
+            }
             std::string out;
             out.reserve(text.size() + inner.size() + k.size() + 8);
             for (size_t i = 0; i < elements.size(); i += 2) {
@@ -522,13 +572,15 @@ int dict_set(const DictCall& c)
             }
             return out;
         };
-        std::string updated = sliceable(*stored) ? update_slices(update_slices, *stored, 0) : update(update, *stored, 0);
+        std::optional<std::string> sliced = update_slices(update_slices, *stored, 0);
+        std::string updated = sliced ? std::move(*sliced) : update(update, *stored, 0);
         if (node)
             node->value = std::move(updated);
         else
             table.set(key, updated);
     }
-    changed(var);
+    if (!patched)
+        changed(var);
     if (!node || node->value_null)
         table.get(key, &stored);
     else
@@ -577,10 +629,11 @@ int dict_get(const DictCall& c)
     for (int i = 3; i < c.argc; ++i) {
         std::string_view key = c.word(i);
         std::string_view found;
-        bool sliced = i == 3 ? scan_in_place(value) : sliceable(level);
-        if (sliced) {
-            SlicedPair pair = find_sliced(i == 3 ? std::string_view(value) : level,
-                                          [&](std::string_view element) { return element == key; });
+        SlicedPair pair;
+        if (i > 3 || scan_in_place(value))
+            pair = find_sliced(i == 3 ? std::string_view(value) : level,
+                               [&](std::string_view element) { return element == key; }, true);
+        if (pair.read) {
             if (pair.count % 2 != 0 && pair.count != 1)
                 return missing_pair();
             if (pair.count == 1 || !pair.found)
@@ -647,9 +700,11 @@ int dict_item(const DictCall& c)
     if (scan_in_place(value)) {
         // The first key at an even position that matches: exact lookups find the same pair
         // as below, a list ending on the key included.
-        SlicedPair pair = find_sliced(value, matches);
-        set_result(c.interp, pair.found ? pair.value : fallback);
-        return Ok;
+        SlicedPair pair = find_sliced(value, matches, false);
+        if (pair.read) {
+            set_result(c.interp, pair.found ? pair.value : fallback);
+            return Ok;
+        }
     }
     DictView view(value);
     const ListElements& elements = view.elements();
