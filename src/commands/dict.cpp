@@ -460,24 +460,23 @@ int dict_set(const DictCall& c)
         return report_error(c.interp, "%s set:Unexpected error setting '%s'\n", c.command(), std::string(name).c_str());
     std::string_view key = c.word(3);
     hash_table& table = *var->table;
-    // A key already there is changed on its node, found once, while the table would not
-    // resize on a store.
-    bool resizing = table.resize_advice() != 0;
-    hash_node* node = resizing ? nullptr : table.find_node(key);
+    hash_node* node = nullptr;
     const std::string* stored = nullptr;
-    if (node)
-        stored = node->value_null ? nullptr : &node->value;
-    else if (resizing)
-        table.get(key, &stored);
     bool patched = false;
-    if (c.argc == 5) {
-        if (node) {
-            patched = !node->value_null && patch_text(var, key, c.word(4));
-            node->value.assign(c.word(4));
-            node->value_null = false;
+    if (c.argc > 5) {
+        // The node of a key already there is changed, found once, while the table would not
+        // resize on a store.
+        if (table.resize_advice() == 0) {
+            node = table.find_node(key);
+            stored = node && !node->value_null ? &node->value : nullptr;
         } else {
-            table.set(key, c.word(4));
+            table.get(key, &stored);
         }
+    }
+    if (c.argc == 5) {
+        bool existed = false;
+        node = table.put(key, c.word(4), existed);
+        patched = node && existed && patch_text(var, key, c.word(4));
     } else if (!stored) {
         // key1 k2 k3 v stores "k2 {k3 v}" under key1
         std::string nested;

@@ -178,18 +178,26 @@ std::uint32_t hash_table::hash_fold(std::string_view key)
 
 bool hash_table::set(std::string_view key, const char* value, bool allow_resize)
 {
-    return store(key, value ? std::string_view(value) : std::string_view(), value == nullptr, allow_resize);
+    return store(key, value ? std::string_view(value) : std::string_view(), value == nullptr, allow_resize, nullptr);
 }
 
 bool hash_table::set(std::string_view key, std::string_view value, bool allow_resize)
 {
-    return store(key, value, false, allow_resize);
+    return store(key, value, false, allow_resize, nullptr);
 }
 
-bool hash_table::store(std::string_view key, std::string_view value, bool value_null, bool allow_resize)
+hash_node* hash_table::put(std::string_view key, std::string_view value, bool& existed)
 {
+    return store(key, value, false, true, &existed);
+}
+
+hash_node* hash_table::store(std::string_view key, std::string_view value, bool value_null, bool allow_resize,
+                             bool* existed)
+{
+    if (existed)
+        *existed = true;
     if (!m_table)
-        return false;
+        return nullptr;
     if (allow_resize)
         resize(resize_advice(), 0);
 
@@ -197,7 +205,7 @@ bool hash_table::store(std::string_view key, std::string_view value, bool value_
         if (auto it = m_index->find(key); it != m_index->end()) {
             it->second->value.assign(value); // a null value replacing a value becomes empty
             it->second->value_null = false;
-            return true;
+            return it->second;
         }
     }
     std::uint32_t fold = hash_fold(key);
@@ -206,20 +214,22 @@ bool hash_table::store(std::string_view key, std::string_view value, bool value_
         if (node->key == key) {
             node->value.assign(value); // a null value replacing a value becomes empty
             node->value_null = false;
-            return true;
+            return node;
         }
     }
 
     hash_node* node = new (std::nothrow) hash_node;
     if (!node)
-        return false;
+        return nullptr;
     try {
         node->key.assign(key);
         node->value.assign(value);
     } catch (const std::bad_alloc&) {
         delete node;
-        return false;
+        return nullptr;
     }
+    if (existed)
+        *existed = false;
     node->fold = fold;
     if (root) {
         // The root never moves: newcomers go directly behind it.
@@ -245,7 +255,7 @@ bool hash_table::store(std::string_view key, std::string_view value, bool value_
     } else {
         index_if_long();
     }
-    return true;
+    return node;
 }
 
 void hash_table::index_if_long()

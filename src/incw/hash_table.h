@@ -34,6 +34,9 @@ public:
     // Entry operations. A null value (nullptr) follows the table's null-value rules.
     bool set(std::string_view key, const char* value, bool allow_resize = true);
     bool set(std::string_view key, std::string_view value, bool allow_resize = true);
+    // set, giving the node that holds the key (null when it could not be made) and whether the
+    // key was there before.
+    hash_node* put(std::string_view key, std::string_view value, bool& existed);
     // 1 and the node's value (not a copy; null for a null value) when found.
     bool get(std::string_view key, const std::string** value = nullptr) const;
     hash_node* find_node(std::string_view key) const;
@@ -85,7 +88,7 @@ private:
     // Keys to nodes, made once the chains grow long (a table that never resizes, such as a
     // dictionary's): lookups stop walking chains while the walk order stays the buckets'.
     void index_if_long();
-    bool store(std::string_view key, std::string_view value, bool value_null, bool allow_resize);
+    hash_node* store(std::string_view key, std::string_view value, bool value_null, bool allow_resize, bool* existed);
 
     hash_node** m_table = nullptr;
     int m_used_buckets = 0;
