@@ -765,14 +765,34 @@ int dict_keys_values(const DictCall& c, bool keys)
         return c.fail("%s %s: Mismatched key/value pairs (%li)\n", static_cast<long>(elements.size()));
     std::string_view pattern = c.argc > 3 ? c.word(3) : std::string_view();
     std::string out;
+    bool bare = true; // the result's elements are bare words
+    size_t count = 0;
     for (size_t i = 0; i < elements.size(); i += 2) {
         if (c.argc > 3 && !wildcard_match(elements[i], pattern, true))
             continue;
         if (!out.empty())
             out += ' ';
-        append_quoted(out, elements[keys ? i : i + 1]);
+        const std::string& element = elements[keys ? i : i + 1];
+        append_quoted(out, element);
+        bare = bare && !element.empty() && !any_of_class(element, kBlankByte | kSpecialByte | kBraceByte);
+        ++count;
     }
-    set_result(c.interp, out);
+    if (!bare || count < kIndexFrom || !forms_enabled()) {
+        set_result(c.interp, out);
+        return Ok;
+    }
+    // A long listing is read as a list next: it keeps its elements.
+    auto listed = std::make_shared<ListElements>();
+    listed->reserve(count);
+    for (size_t i = 0; i < elements.size(); i += 2)
+        if (c.argc <= 3 || wildcard_match(elements[i], pattern, true))
+            listed->push_back(elements[keys ? i : i + 1]);
+    auto form = std::make_unique<ListForm>();
+    form->every_splitter = true;
+    form->elements = std::move(listed);
+    Value result(std::move(out));
+    result.set_form(std::move(form));
+    set_result(c.interp, result);
     return Ok;
 }
 

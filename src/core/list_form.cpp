@@ -9,7 +9,7 @@ namespace kesta {
 const ListForm* list_form(const Value& value, Splitter splitter)
 {
     const ListForm* form = value.form_as<ListForm>();
-    return form && form->splitter == splitter ? form : nullptr;
+    return form && (form->splitter == splitter || form->every_splitter) ? form : nullptr;
 }
 
 const ListElements& value_list(const Value& value, Splitter splitter, std::shared_ptr<const ListElements>& holder,

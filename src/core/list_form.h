@@ -33,6 +33,9 @@ struct ListForm : Form {
     }
     Splitter splitter = Splitter::Plain;
     bool quote_newline = false; // Extended: a closing quote is followed by a line end
+    // The elements are bare words (none empty, none with a blank, brace, quote, backslash or
+    // line end) joined by single spaces, which every splitter reads alike.
+    bool every_splitter = false;
     std::shared_ptr<const ListElements> elements;
     // The elements' steps as scripts, made when an element is first run (switch bodies).
     mutable std::vector<std::shared_ptr<const ParsedScript>> element_scripts;
