@@ -112,7 +112,10 @@ std::string table_text(const hash_table& table)
     return out;
 }
 
-// The elements of a value with, for a long one, the first position of every key.
+// A dictionary value's parse: its elements with, for a long one, the first position of every
+// key; or, for a text written from a dictionary variable's table, that table while its
+// entries are as they were then (its keys are unique and were written as they are, so its
+// lookups are the text's), the elements made only when asked for.
 struct DictForm : Form {
     static constexpr FormKind kKind = FormKind::Dict;
     DictForm()
@@ -122,6 +125,9 @@ struct DictForm : Form {
     std::shared_ptr<const ListElements> elements;
     std::unordered_map<std::string_view, size_t> first; // key -> index of its first pair
     bool indexed = false; // short ones are scanned
+    std::shared_ptr<const hash_table> table;
+    std::uint64_t stamp = 0;
+    const hash_table* live() const { return table && table->stamp() == stamp ? table.get() : nullptr; }
 };
 
 void index_keys(DictForm& form)
@@ -235,23 +241,22 @@ void append_joined(std::string& out, std::string_view element)
         out.append(element);
 }
 
-// A value read as a dictionary: its elements, and where a key first stands.
+// A value read as a dictionary: its elements, and the value of a key's first pair.
 class DictView {
 public:
-    explicit DictView(const Value& value, bool kept = true)
+    explicit DictView(const Value& value)
+        : m_value(value)
+        , m_form(value.form_as<DictForm>())
     {
-        if (DictForm* form = value.form_as<DictForm>()) {
-            if (!form->indexed && form->elements->size() >= 2 * kIndexFrom && kept)
-                index_keys(*form);
-            m_elements = form->elements;
-            m_index = form->indexed ? &form->first : nullptr;
+        if (m_form) {
+            if (!m_form->live())
+                load();
             return;
         }
         auto split = std::make_shared<ListElements>();
         split_list(value, *split);
         m_elements = split;
-        // A value met once on the way down a key path is scanned, not indexed.
-        if (kept && split->size() >= 2 * kIndexFrom && split->size() % 2 == 0 && forms_enabled()) {
+        if (split->size() >= 2 * kIndexFrom && split->size() % 2 == 0 && forms_enabled()) {
             auto form = std::make_unique<DictForm>();
             form->elements = split;
             index_keys(*form);
@@ -259,22 +264,74 @@ public:
             value.set_form(std::move(form));
         }
     }
-    const ListElements& elements() const { return *m_elements; }
-    size_t size() const { return m_elements->size(); }
-    // The index of the first pair whose key is `key`, or npos.
-    size_t find(std::string_view key) const
+    const ListElements& elements()
     {
+        if (!m_elements)
+            load();
+        return *m_elements;
+    }
+    size_t size()
+    {
+        if (!m_elements && m_form)
+            if (const hash_table* table = m_form->live())
+                return 2 * static_cast<size_t>(table->size());
+        return elements().size();
+    }
+    // The value of the first pair whose key is `key`; false when there is none.
+    bool lookup(std::string_view key, std::string_view& value)
+    {
+        if (m_form && !m_elements) {
+            if (const hash_table* table = m_form->live()) {
+                hash_node* node = table->find_node(key);
+                if (node)
+                    value = node->value; // a null value reads as the empty element it is written as
+                return node != nullptr;
+            }
+        }
+        const ListElements& all = elements();
+        size_t at = std::string_view::npos;
         if (m_index) {
             auto it = m_index->find(key);
-            return it == m_index->end() ? std::string_view::npos : it->second;
+            if (it != m_index->end())
+                at = it->second;
+        } else {
+            for (size_t i = 0; i + 1 < all.size(); i += 2)
+                if (all[i] == key) {
+                    at = i;
+                    break;
+                }
         }
-        for (size_t i = 0; i + 1 < m_elements->size(); i += 2)
-            if ((*m_elements)[i] == key)
-                return i;
-        return std::string_view::npos;
+        if (at == std::string_view::npos)
+            return false;
+        value = all[at + 1];
+        return true;
     }
 
 private:
+    // The form's elements, made from the table while it holds, else split from the text.
+    void load()
+    {
+        if (!m_form->elements) {
+            auto made = std::make_shared<ListElements>();
+            if (const hash_table* table = m_form->live()) {
+                made->reserve(2 * static_cast<size_t>(table->size()));
+                table->walk([&](const hash_node& node) {
+                    made->push_back(node.key);
+                    made->push_back(node.value);
+                });
+            } else {
+                split_list(m_value, *made);
+            }
+            m_form->elements = std::move(made);
+        }
+        m_elements = m_form->elements;
+        if (!m_form->live() && !m_form->indexed && m_elements->size() >= 2 * kIndexFrom)
+            index_keys(*m_form);
+        m_index = m_form->indexed ? &m_form->first : nullptr;
+    }
+
+    Value m_value;
+    DictForm* m_form = nullptr;
     std::shared_ptr<const ListElements> m_elements;
     const std::unordered_map<std::string_view, size_t>* m_index = nullptr;
 };
@@ -296,25 +353,18 @@ const Value* dictionary_text(Interp*, Var* var)
             write_pairs(var->text_form.edit(), *var->table, [](const hash_node&) {});
             return &var->text_form;
         }
-        // The pairs are known: when the splitter reads every one back as it is, they are the
-        // text's elements, and the text need not be split again.
+        // When the splitter reads every key and value back as it is, the table stands for the
+        // text's parse as long as it does not change.
         std::string text;
-        auto elements = std::make_shared<ListElements>();
         bool simple = forms_enabled();
-        if (simple)
-            elements->reserve(static_cast<size_t>(var->table->size()) * 2);
         write_pairs(text, *var->table, [&](const hash_node& node) {
-            if (simple && splits_back(node.key) && splits_back(node.value)) {
-                elements->push_back(node.key);
-                elements->push_back(node.value);
-            } else {
-                simple = false;
-            }
+            simple = simple && splits_back(node.key) && splits_back(node.value);
         });
         var->text_form = Value(std::move(text));
         if (simple) {
             auto form = std::make_unique<DictForm>();
-            form->elements = std::move(elements);
+            form->table = var->table;
+            form->stamp = var->table->stamp();
             var->text_form.set_form(std::move(form));
         }
     }
@@ -344,6 +394,8 @@ std::string describe_dictionary(Interp*, Var*) { return "<dict>"; }
 
 void changed(Var* var)
 {
+    if (var->table)
+        var->table->touch(); // nodes are changed in place too
     var->text_form_current = false;
     // A short text nobody else holds stays, as the buffer the next one is written into.
     if (var->text_form.shared() || var->text_form.form() || var->text_form.size() > kScanInPlaceUpTo)
@@ -638,32 +690,28 @@ int dict_get(const DictCall& c)
             if (pair.count == 1 || !pair.found)
                 return not_found(i);
             found = pair.value;
+        } else if (i == 3) {
+            first.emplace(value);
+            size_t size = first->size();
+            if (size % 2 != 0 && size != 1)
+                return missing_pair();
+            if (size == 1 || !first->lookup(key, found))
+                return not_found(i);
         } else {
-            const ListElements* elements = nullptr;
+            std::vector<std::string> next;
+            split_list(level, next);
+            split.swap(next); // `level` may lie in the old elements, no longer read
+            if (split.size() % 2 != 0 && split.size() != 1)
+                return missing_pair();
             size_t at = std::string_view::npos;
-            if (i == 3) {
-                first.emplace(value);
-                elements = &first->elements();
-                if (elements->size() % 2 != 0 && elements->size() != 1)
-                    return missing_pair();
-                if (elements->size() != 1)
-                    at = first->find(key);
-            } else {
-                std::vector<std::string> next;
-                split_list(level, next);
-                split.swap(next); // `level` may lie in the old elements, no longer read
-                elements = &split;
-                if (elements->size() % 2 != 0 && elements->size() != 1)
-                    return missing_pair();
-                for (size_t e = 0; elements->size() != 1 && e + 1 < elements->size(); e += 2)
-                    if ((*elements)[e] == key) {
-                        at = e;
-                        break;
-                    }
-            }
+            for (size_t e = 0; split.size() != 1 && e + 1 < split.size(); e += 2)
+                if (split[e] == key) {
+                    at = e;
+                    break;
+                }
             if (at == std::string_view::npos)
                 return not_found(i);
-            found = (*elements)[at + 1];
+            found = split[at + 1];
         }
         if (i + 1 == c.argc) {
             set_result(c.interp, found);
@@ -706,22 +754,22 @@ int dict_item(const DictCall& c)
         }
     }
     DictView view(value);
-    const ListElements& elements = view.elements();
-    size_t at = std::string_view::npos;
-    if (!glob && !nocase)
-        at = view.find(key);
-    else
-        for (size_t i = 0; i < elements.size(); i += 2)
+    std::string_view found;
+    bool hit = false;
+    if (!glob && !nocase) {
+        hit = view.lookup(key, found);
+        if (!hit && view.size() % 2 != 0 && view.elements().back() == key)
+            hit = true; // a list that ends on the key gives its empty value
+    } else {
+        const ListElements& elements = view.elements();
+        for (size_t i = 0; i < elements.size() && !hit; i += 2)
             if (matches(elements[i])) {
-                at = i;
-                break;
+                hit = true;
+                if (i + 1 < elements.size())
+                    found = elements[i + 1];
             }
-    if (at == std::string_view::npos && !glob && !nocase && elements.size() % 2 != 0 && elements.back() == key)
-        at = elements.size() - 1; // a list that ends on the key gives its empty value
-    if (at == std::string_view::npos)
-        set_result(c.interp, fallback);
-    else
-        set_result(c.interp, at + 1 < elements.size() ? std::string_view(elements[at + 1]) : std::string_view());
+    }
+    set_result(c.interp, hit ? found : fallback);
     return Ok;
 }
 

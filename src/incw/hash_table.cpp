@@ -80,6 +80,7 @@ hash_table::~hash_table() { destroy(); }
 
 void hash_table::destroy()
 {
+    ++m_stamp;
     if (m_table) {
         for (int i = 0; i < m_size; ++i) {
             hash_node* node = m_table[i];
@@ -194,6 +195,7 @@ hash_node* hash_table::put(std::string_view key, std::string_view value, bool& e
 hash_node* hash_table::store(std::string_view key, std::string_view value, bool value_null, bool allow_resize,
                              bool* existed)
 {
+    ++m_stamp;
     if (existed)
         *existed = true;
     if (!m_table)
@@ -299,6 +301,7 @@ bool hash_table::get(std::string_view key, const std::string** value) const
 
 bool hash_table::remove(std::string_view key)
 {
+    ++m_stamp;
     if (!m_table || m_size < 1)
         return false;
     hash_node** slot = &m_table[hash_key(key, m_size)];
@@ -330,6 +333,7 @@ bool hash_table::remove(std::string_view key)
 
 bool hash_table::clear()
 {
+    ++m_stamp;
     m_index.reset();
     if (m_table) {
         for (int i = 0; i < m_size; ++i) {
@@ -425,6 +429,7 @@ const std::string* hash_table::find_by_value(std::string_view text, bool nocase,
 
 void hash_table::trim_values(std::string_view set, int mode)
 {
+    ++m_stamp;
     if (m_is_binary)
         return;
     if (set.empty())
@@ -453,6 +458,7 @@ int hash_table::resize(int direction, int initial_size)
 {
     if (direction == 0)
         return 0;
+    ++m_stamp;
     int new_size;
     if (direction < 0)
         new_size = m_grow_by > m_size / 2 ? m_grow_by : m_size / 2;

@@ -44,6 +44,10 @@ public:
     bool clear();
 
     int size() const { return m_node_count; }
+    // Changes with every change of the entries, so a reader can tell that what it saw of them
+    // still holds. A caller that changes a node's value itself calls touch().
+    std::uint64_t stamp() const { return m_stamp; }
+    void touch() { ++m_stamp; }
     hash_node** table_array() const { return m_table; }
     int table_size() const { return m_size; }
 
@@ -102,6 +106,7 @@ private:
     bool m_ignore_case = true;
     bool m_is_binary = false;
     std::unique_ptr<KeyIndex> m_index;
+    std::uint64_t m_stamp = 0;
 };
 
 } // namespace kesta

@@ -43,3 +43,12 @@ set values [dict values $big k1*]
 t read-4.1 {list [llength $keys] [lindex $keys 0] [lindex $keys 39] [lsearch $keys k17]}
 t read-4.2 {set n 0; foreach k $keys {incr n [string length $k]}; set n}
 t read-4.3 {list [llength $values] [lrange $values 0 2] [eq $values [dict values $big k1*]]}
+# A long dictionary's text read after the dictionary changed keeps the pairs it was written with.
+catch {unset lg}
+for {set i 0} {< $i 40} {incr i} {dict set lg k$i $i}
+set old $lg
+t read-5.1 {dict set lg k1 one; dict lappend lg k2 x; dict append lg k3 y; dict unset lg k4; list [dict get $old k1] [dict get $old k2] [dict get $old k3] [dict get $old k4] [dict item $old k1] [dict get $lg k1] [dict get $lg k2] [dict get $lg k3]}
+t read-5.2 {set old $lg; dict set lg k5 z w; list [dict get $old k5] [dict get $lg k5] [dict size $old]}
+t read-5.3 {set old $lg; dict clear lg; list [dict get $old k6] [dict size $old] [dict size lg] [llength [dict keys $old]]}
+t read-5.4 {for {set i 0} {< $i 40} {incr i} {dict set lg k$i $i}; set n 0; dict for {k v} $lg {dict set lg $k x$v; incr n $v}; list $n [dict get $lg k7]}
+t read-5.5 {set lg [dict merge $lg]; list [dict size lg] [dict get $lg k8]}
