@@ -1208,6 +1208,17 @@ int dict_info(const DictCall& c)
     return Ok;
 }
 
+// Whether `word` names the subcommand `name` (lower-case letters), letter case aside.
+bool is_subcommand(std::string_view word, std::string_view name)
+{
+    if (word.size() != name.size())
+        return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (word[i] != name[i] && word[i] != name[i] - ('a' - 'A'))
+            return false;
+    return true;
+}
+
 struct Subcommand {
     const char* name;
     int (*run)(const DictCall&);
@@ -1249,9 +1260,8 @@ int kestaCommandDict(Interp* interp, int argc, char** argv, void*)
     interp->one_command_mode = 0;
     DictCall call { interp, argc, argv };
     std::string_view name = argv[1];
-    char first = name.empty() ? '\0' : static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
     for (const Subcommand& sub : kSubcommands) {
-        if (sub.name[0] != first || !equal_nocase(name, sub.name))
+        if (!is_subcommand(name, sub.name))
             continue;
         bool lone_key = sub.run == dict_create && argc == 3; // a key alone is a miscount
         if (argc < sub.min_words || (sub.max_words >= 0 && argc > sub.max_words) || lone_key)
