@@ -241,6 +241,34 @@ void append_joined(std::string& out, std::string_view element)
         out.append(element);
 }
 
+// Whether `text` is exactly its elements (slices of it) as the list joiner writes them, joined
+// by single blanks: bare words as they stand, braces only round an empty element or one with a
+// blank that does not start with a brace.
+bool written_as_joined(std::string_view text, const std::vector<std::string_view>& elements)
+{
+    const char* at = text.data();
+    const char* end = text.data() + text.size();
+    for (size_t i = 0; i < elements.size(); ++i) {
+        std::string_view element = elements[i];
+        if (i > 0) {
+            if (at == end || *at != ' ')
+                return false;
+            ++at;
+        }
+        if (element.data() == at && !element.empty() && *at != '{') {
+            at += element.size();
+            continue;
+        }
+        if (at == end || *at != '{' || element.data() != at + 1)
+            return false;
+        const char* close = element.data() + element.size();
+        if (close == end || *close != '}' || !(element.empty() || (element[0] != '{' && has_blank(element))))
+            return false;
+        at = close + 1;
+    }
+    return at == end;
+}
+
 // A value read as a dictionary: its elements, and the value of a key's first pair.
 class DictView {
 public:
@@ -582,6 +610,29 @@ int dict_set(const DictCall& c)
             }
             std::string out;
             out.reserve(text.size() + inner.size() + k.size() + 8);
+            if (written_as_joined(text, elements)) {
+                // The level reads as it would be written: only the value changes.
+                if (at == elements.size()) {
+                    out.append(text);
+                    if (!out.empty())
+                        out += ' ';
+                    append_joined(out, k);
+                    out += ' ';
+                    append_joined(out, inner);
+                } else {
+                    std::string_view old = elements[at + 1];
+                    size_t from = static_cast<size_t>(old.data() - text.data());
+                    size_t to = from + old.size();
+                    if (from > 0 && text[from - 1] == '{' && to < text.size() && text[to] == '}') {
+                        --from; // braced as the joiner braces it
+                        ++to;
+                    }
+                    out.append(text.substr(0, from));
+                    append_joined(out, inner);
+                    out.append(text.substr(to));
+                }
+                return out;
+            }
             for (size_t i = 0; i < elements.size(); i += 2) {
                 if (!out.empty())
                     out += ' ';

@@ -27,6 +27,10 @@ t read-2.3 {dict set p3 a "x 1 ${q}y z${q} 2"; dict set p3 a x 3}
 t read-2.4 {dict set p4 a {x {m 1} y 2}; dict set p4 a x m 5; dict set p4 a x n o 6}
 t read-2.5 {dict set p5 a {x {m 1} y 2}; dict set p5 a x q r}
 t read-2.6 {dict set p6 a "x {${q}m 1} y 2"; dict set p6 a x m 7}
+t read-2.7 {dict set p7 a {x {1 2} y {} z 3}; list [dict set p7 a x 5] [dict set p7 a y {p q}] [dict set p7 a w {}]}
+t read-2.8 {dict set p8 a "x {1 2}  y\t3 {{z}} 4"; dict set p8 a y 6}
+t read-2.10 {dict set p10 a "x {1 2}  y[format %c 9]3 z 4"; dict set p10 a z 8}
+t read-2.9 {dict set p9 a {x {{1 2}} y {a}b}; dict set p9 a y 7}
 # A counter dictionary read between changes: its text follows every new value.
 catch {unset cnt}
 foreach k {a b c d} {dict set cnt $k 0}
