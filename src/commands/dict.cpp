@@ -441,7 +441,8 @@ bool patch_text(Var* var, std::string_view key, std::string_view value)
     if (!var->text_form_current || text.empty() || text.form() || text.size() > kScanInPlaceUpTo
         || any_of_class(text, kBraceByte))
         return false;
-    SlicedPair pair = find_sliced(text, [&](std::string_view element) { return element == key; }, false);
+    SlicedPair pair = find_sliced(
+        text, [&](std::string_view element) { return element == key; }, false);
     if (!pair.read || !pair.found || pair.value.empty())
         return false;
     size_t from = static_cast<size_t>(pair.value.data() - text.data());
@@ -537,7 +538,8 @@ int dict_set(const DictCall& c)
     if (!var && !(var = create_dictionary(c.interp, name, kVariableBuckets)))
         return c.fail("%s %s: Can't create dictionary var '%s'\n", std::string(name).c_str());
     if (!var->table)
-        return report_error(c.interp, "%s set:Unexpected error setting '%s'\n", c.command(), std::string(name).c_str());
+        return report_error(
+            c.interp, "%s set:Unexpected error setting '%s'\n", c.command(), std::string(name).c_str());
     std::string_view key = c.word(3);
     hash_table& table = *var->table;
     hash_node* node = nullptr;
@@ -582,7 +584,8 @@ int dict_set(const DictCall& c)
         std::string_view value = c.word(c.argc - 1);
         // Where the splitter finds the levels' elements in place, they are read as slices.
         // Null when a level holds bytes the splitter does more with than cut.
-        auto update_slices = [&](auto&& self, std::string_view text, size_t depth) -> std::optional<std::string> {
+        auto update_slices
+            = [&](auto&& self, std::string_view text, size_t depth) -> std::optional<std::string> {
             std::vector<std::string_view> elements;
             if (!each_slice(text, [&](std::string_view element) {
                     elements.push_back(element);
@@ -705,7 +708,10 @@ int key_not_found(const DictCall& c, std::string_view key)
 }
 
 // Whether a level on the way down a key path is a single element, which ends the walk.
-bool single_element(std::string_view text) { return list_length_at_least(text, 1) && !list_length_at_least(text, 2); }
+bool single_element(std::string_view text)
+{
+    return list_length_at_least(text, 1) && !list_length_at_least(text, 2);
+}
 
 int dict_get(const DictCall& c)
 {
@@ -733,8 +739,9 @@ int dict_get(const DictCall& c)
         std::string_view found;
         SlicedPair pair;
         if (i > 3 || scan_in_place(value))
-            pair = find_sliced(i == 3 ? std::string_view(value) : level,
-                               [&](std::string_view element) { return element == key; }, true);
+            pair = find_sliced(
+                i == 3 ? std::string_view(value) : level,
+                [&](std::string_view element) { return element == key; }, true);
         if (pair.read) {
             if (pair.count % 2 != 0 && pair.count != 1)
                 return missing_pair();

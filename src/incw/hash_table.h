@@ -92,7 +92,8 @@ private:
     // Keys to nodes, made once the chains grow long (a table that never resizes, such as a
     // dictionary's): lookups stop walking chains while the walk order stays the buckets'.
     void index_if_long();
-    hash_node* store(std::string_view key, std::string_view value, bool value_null, bool allow_resize, bool* existed);
+    hash_node* store(
+        std::string_view key, std::string_view value, bool value_null, bool allow_resize, bool* existed);
 
     hash_node** m_table = nullptr;
     int m_used_buckets = 0;
