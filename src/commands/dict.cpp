@@ -300,7 +300,7 @@ public:
     }
     size_t size()
     {
-        if (!m_elements && m_form)
+        if (m_form)
             if (const hash_table* table = m_form->live())
                 return 2 * static_cast<size_t>(table->size());
         return elements().size();
@@ -308,7 +308,7 @@ public:
     // The value of the first pair whose key is `key`; false when there is none.
     bool lookup(std::string_view key, std::string_view& value)
     {
-        if (m_form && !m_elements) {
+        if (m_form) {
             if (const hash_table* table = m_form->live()) {
                 hash_node* node = table->find_node(key);
                 if (node)
@@ -729,8 +729,8 @@ int dict_get(const DictCall& c)
         c.interp->result.clear();
         return code;
     };
-    // The first level is read through the value's kept form; the levels below it are slices
-    // of that level's text while the splitter finds their elements in place.
+    // A short first level without a form, and every level below it, is read in place where the
+    // splitter would only cut it; a long first level through the value's form.
     std::string_view level;
     std::optional<DictView> first;
     std::vector<std::string> split; // a level that has to be split out
