@@ -10,8 +10,12 @@
 #include "incw/strings.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 namespace kesta {
@@ -22,14 +26,32 @@ constexpr int kVariableBuckets = 100; // a dictionary made by dict
 constexpr int kSetBuckets = 50; // a dictionary filled by set, and the temporary tables
 constexpr size_t kIndexFrom = 16; // pairs below this are searched by a scan
 
-// An element as dictionaries write it: empty as {}, braces round a space or a tab, else as is.
-bool has_blank(std::string_view text)
+// Byte classes of the scans below: a blank separates elements, a special byte makes the list
+// splitter do more than cut (a quote, a backslash, a line end, a NUL).
+constexpr std::uint8_t kBlankByte = 1;
+constexpr std::uint8_t kSpecialByte = 2;
+constexpr std::uint8_t kBraceByte = 4;
+constexpr std::array<std::uint8_t, 256> kByteClass = [] {
+    std::array<std::uint8_t, 256> classes {};
+    classes[static_cast<unsigned char>(' ')] = kBlankByte;
+    classes[static_cast<unsigned char>('\t')] = kBlankByte;
+    for (char c : { '"', '\\', '\r', '\n', '\0' })
+        classes[static_cast<unsigned char>(c)] = kSpecialByte;
+    classes[static_cast<unsigned char>('{')] = kBraceByte;
+    classes[static_cast<unsigned char>('}')] = kBraceByte;
+    return classes;
+}();
+
+bool any_of_class(std::string_view text, std::uint8_t byte_class)
 {
+    std::uint8_t seen = 0;
     for (char c : text)
-        if (c == ' ' || c == '\t')
-            return true;
-    return false;
+        seen |= kByteClass[static_cast<unsigned char>(c)];
+    return (seen & byte_class) != 0;
 }
+
+// An element as dictionaries write it: empty as {}, braces round a space or a tab, else as is.
+bool has_blank(std::string_view text) { return any_of_class(text, kBlankByte); }
 
 void append_quoted(std::string& out, std::string_view element)
 {
@@ -43,20 +65,57 @@ void append_quoted(std::string& out, std::string_view element)
         out.append(element);
 }
 
+char* put_quoted(char* to, std::string_view element)
+{
+    if (element.empty()) {
+        *to++ = '{';
+        *to++ = '}';
+        return to;
+    }
+    bool braced = has_blank(element);
+    if (braced)
+        *to++ = '{';
+    std::memcpy(to, element.data(), element.size());
+    to += element.size();
+    if (braced)
+        *to++ = '}';
+    return to;
+}
+
+// Writes the table's pairs into `out` (emptied first, its buffer reused) in walk order, and
+// calls seen(node) for each.
+template <typename Seen>
+void write_pairs(std::string& out, const hash_table& table, Seen&& seen)
+{
+    out.resize(out.capacity());
+    size_t used = 0;
+    table.walk([&](const hash_node& node) {
+        size_t room = node.key.size() + node.value.size() + 6; // a separator, a blank, two braces each
+        if (used + room > out.size())
+            out.resize(std::max(2 * out.size(), used + room));
+        char* to = out.data() + used;
+        if (used != 0)
+            *to++ = ' ';
+        to = put_quoted(to, node.key);
+        *to++ = ' ';
+        to = put_quoted(to, node.value);
+        used = static_cast<size_t>(to - out.data());
+        seen(node);
+    });
+    out.resize(used);
+}
+
 std::string table_text(const hash_table& table)
 {
     std::string out;
-    table.walk([&](const hash_node& node) {
-        if (!out.empty())
-            out += ' ';
-        append_quoted(out, node.key);
-        out += ' ';
-        append_quoted(out, node.value);
-    });
+    write_pairs(out, table, [](const hash_node&) {});
     return out;
 }
 
-// The elements of a value with, for a long one, the first position of every key.
+// A dictionary value's parse: its elements with, for a long one, the first position of every
+// key; or, for a text written from a dictionary variable's table, that table while its
+// entries are as they were then (its keys are unique and were written as they are, so its
+// lookups are the text's), the elements made only when asked for.
 struct DictForm : Form {
     static constexpr FormKind kKind = FormKind::Dict;
     DictForm()
@@ -66,6 +125,9 @@ struct DictForm : Form {
     std::shared_ptr<const ListElements> elements;
     std::unordered_map<std::string_view, size_t> first; // key -> index of its first pair
     bool indexed = false; // short ones are scanned
+    std::shared_ptr<const hash_table> table;
+    std::uint64_t stamp = 0;
+    const hash_table* live() const { return table && table->stamp() == stamp ? table.get() : nullptr; }
 };
 
 void index_keys(DictForm& form)
@@ -78,31 +140,151 @@ void index_keys(DictForm& form)
 }
 
 // Whether the list splitter reads `element`, written with the dictionary quoting, back as it is.
-bool splits_back(std::string_view element)
+bool splits_back(std::string_view element) { return !any_of_class(element, kSpecialByte | kBraceByte); }
+
+// The elements of a text read in place, as slices of it, where the list splitter would only
+// cut the text (no quote, backslash or line end where it reads, no NUL anywhere): a braced
+// group ends at its balancing brace and the byte after it is a separator, a bare word runs to
+// the next blank. Calls f(element) for each until f returns false. Returns false, having
+// called f for the elements before it, at a byte that makes the splitter do more than cut.
+template <typename F>
+bool each_slice(std::string_view text, F&& f)
 {
-    for (char c : element)
-        if (c == '{' || c == '}' || c == '\\' || c == '"' || c == '\r' || c == '\n' || c == '\0')
-            return false;
+    const char* data = text.data();
+    size_t n = text.size();
+    size_t i = 0;
+    while (i < n && (kByteClass[static_cast<unsigned char>(data[i])] & kBlankByte))
+        ++i;
+    while (i < n) {
+        if (data[i] == '{') {
+            int depth = 1;
+            size_t j = i + 1;
+            for (; j < n; ++j) {
+                char c = data[j];
+                if (c == '{')
+                    ++depth;
+                else if (c == '}' && --depth == 0)
+                    break;
+                else if (c == '\0')
+                    return false;
+            }
+            if (j + 1 < n && data[j + 1] == '\0')
+                return false;
+            if (!f(std::string_view(data + i + 1, j - i - 1)))
+                return true;
+            i = j + 2;
+            continue;
+        }
+        size_t start = i;
+        for (; i < n; ++i) {
+            std::uint8_t byte_class = kByteClass[static_cast<unsigned char>(data[i])];
+            if (byte_class & kBlankByte)
+                break;
+            if (byte_class & kSpecialByte)
+                return false;
+        }
+        if (i > start && !f(std::string_view(data + start, i - start)))
+            return true;
+        ++i; // the blank
+    }
     return true;
 }
 
-// A value read as a dictionary: its elements, and where a key first stands.
+// A key looked up in a text read in place: the element count, and the first element at an
+// even position that `matches`, with the element after it (empty when the list ends there).
+// With `count_all` false the reading stops at the pair found and the count is left short.
+struct SlicedPair {
+    bool read = false; // false: the text must be split
+    size_t count = 0;
+    bool found = false;
+    std::string_view value;
+};
+
+template <typename Matches>
+SlicedPair find_sliced(std::string_view text, Matches&& matches, bool count_all)
+{
+    SlicedPair pair;
+    bool take_next = false;
+    pair.read = each_slice(text, [&](std::string_view element) {
+        size_t index = pair.count++;
+        if (take_next) {
+            pair.value = element;
+            take_next = false;
+            return count_all;
+        }
+        if (!pair.found && index % 2 == 0 && matches(element)) {
+            pair.found = true;
+            take_next = true;
+        }
+        return true;
+    });
+    return pair;
+}
+
+// Texts up to this size are read in place on each lookup; longer ones are split once and
+// indexed as their form.
+constexpr size_t kScanInPlaceUpTo = 512;
+
+bool scan_in_place(const Value& value) { return value.size() <= kScanInPlaceUpTo && !value.form(); }
+
+// An element as the list joiner writes it: "{}" when empty, braced when it holds a blank and
+// does not start with a brace, else as it is.
+void append_joined(std::string& out, std::string_view element)
+{
+    if (element.empty())
+        out += "{}";
+    else if (element[0] != '{' && has_blank(element)) {
+        out += '{';
+        out.append(element);
+        out += '}';
+    } else
+        out.append(element);
+}
+
+// Whether `text` is exactly its elements (slices of it) as the list joiner writes them, joined
+// by single blanks: bare words as they stand, braces only round an empty element or one with a
+// blank that does not start with a brace.
+bool written_as_joined(std::string_view text, const std::vector<std::string_view>& elements)
+{
+    const char* at = text.data();
+    const char* end = text.data() + text.size();
+    for (size_t i = 0; i < elements.size(); ++i) {
+        std::string_view element = elements[i];
+        if (i > 0) {
+            if (at == end || *at != ' ')
+                return false;
+            ++at;
+        }
+        if (element.data() == at && !element.empty() && *at != '{') {
+            at += element.size();
+            continue;
+        }
+        if (at == end || *at != '{' || element.data() != at + 1)
+            return false;
+        const char* close = element.data() + element.size();
+        if (close == end || *close != '}' || !(element.empty() || (element[0] != '{' && has_blank(element))))
+            return false;
+        at = close + 1;
+    }
+    return at == end;
+}
+
+// A value read as a dictionary: its elements, and the value of a key's first pair.
 class DictView {
 public:
-    explicit DictView(const Value& value, bool kept = true)
+    explicit DictView(const Value& value)
+        : m_value(value)
+        , m_form(value.form_as<DictForm>())
     {
-        if (DictForm* form = value.form_as<DictForm>()) {
-            if (!form->indexed && form->elements->size() >= 2 * kIndexFrom && kept)
-                index_keys(*form);
-            m_elements = form->elements;
-            m_index = form->indexed ? &form->first : nullptr;
+        if (m_form) {
+            if (!m_form->live())
+                load();
             return;
         }
         auto split = std::make_shared<ListElements>();
         split_list(value, *split);
         m_elements = split;
-        // A value met once on the way down a key path is scanned, not indexed.
-        if (kept && split->size() >= 2 * kIndexFrom && split->size() % 2 == 0 && forms_enabled()) {
+        if (split->size() >= 2 * kIndexFrom && split->size() % 2 == 0 && forms_enabled()) {
             auto form = std::make_unique<DictForm>();
             form->elements = split;
             index_keys(*form);
@@ -110,22 +292,74 @@ public:
             value.set_form(std::move(form));
         }
     }
-    const ListElements& elements() const { return *m_elements; }
-    size_t size() const { return m_elements->size(); }
-    // The index of the first pair whose key is `key`, or npos.
-    size_t find(std::string_view key) const
+    const ListElements& elements()
     {
+        if (!m_elements)
+            load();
+        return *m_elements;
+    }
+    size_t size()
+    {
+        if (m_form)
+            if (const hash_table* table = m_form->live())
+                return 2 * static_cast<size_t>(table->size());
+        return elements().size();
+    }
+    // The value of the first pair whose key is `key`; false when there is none.
+    bool lookup(std::string_view key, std::string_view& value)
+    {
+        if (m_form) {
+            if (const hash_table* table = m_form->live()) {
+                hash_node* node = table->find_node(key);
+                if (node)
+                    value = node->value; // a null value reads as the empty element it is written as
+                return node != nullptr;
+            }
+        }
+        const ListElements& all = elements();
+        size_t at = std::string_view::npos;
         if (m_index) {
             auto it = m_index->find(key);
-            return it == m_index->end() ? std::string_view::npos : it->second;
+            if (it != m_index->end())
+                at = it->second;
+        } else {
+            for (size_t i = 0; i + 1 < all.size(); i += 2)
+                if (all[i] == key) {
+                    at = i;
+                    break;
+                }
         }
-        for (size_t i = 0; i + 1 < m_elements->size(); i += 2)
-            if ((*m_elements)[i] == key)
-                return i;
-        return std::string_view::npos;
+        if (at == std::string_view::npos)
+            return false;
+        value = all[at + 1];
+        return true;
     }
 
 private:
+    // The form's elements, made from the table while it holds, else split from the text.
+    void load()
+    {
+        if (!m_form->elements) {
+            auto made = std::make_shared<ListElements>();
+            if (const hash_table* table = m_form->live()) {
+                made->reserve(2 * static_cast<size_t>(table->size()));
+                table->walk([&](const hash_node& node) {
+                    made->push_back(node.key);
+                    made->push_back(node.value);
+                });
+            } else {
+                split_list(m_value, *made);
+            }
+            m_form->elements = std::move(made);
+        }
+        m_elements = m_form->elements;
+        if (!m_form->live() && !m_form->indexed && m_elements->size() >= 2 * kIndexFrom)
+            index_keys(*m_form);
+        m_index = m_form->indexed ? &m_form->first : nullptr;
+    }
+
+    Value m_value;
+    DictForm* m_form = nullptr;
     std::shared_ptr<const ListElements> m_elements;
     const std::unordered_map<std::string_view, size_t>* m_index = nullptr;
 };
@@ -139,33 +373,27 @@ const Value* dictionary_text(Interp*, Var* var)
             var->text_form.reset();
             return &var->text_form;
         }
-        // The pairs are known: when the splitter reads every one back as it is, they are the
-        // text's elements, and the text need not be split again.
+        if (static_cast<size_t>(var->table->size()) < kIndexFrom) {
+            // A short one is written into the buffer of the text it replaces, and looked up
+            // by scanning that text in place.
+            if (var->text_form.shared() || var->text_form.form())
+                var->text_form.reset();
+            write_pairs(var->text_form.edit(), *var->table, [](const hash_node&) {});
+            return &var->text_form;
+        }
+        // When the splitter reads every key and value back as it is, the table stands for the
+        // text's parse as long as it does not change.
         std::string text;
-        auto elements = std::make_shared<ListElements>();
         bool simple = forms_enabled();
-        if (simple)
-            elements->reserve(static_cast<size_t>(var->table->size()) * 2);
-        var->table->walk([&](const hash_node& node) {
-            if (!text.empty())
-                text += ' ';
-            append_quoted(text, node.key);
-            text += ' ';
-            append_quoted(text, node.value);
-            if (simple && splits_back(node.key) && splits_back(node.value)) {
-                elements->push_back(node.key);
-                elements->push_back(node.value);
-            } else {
-                simple = false;
-            }
+        write_pairs(text, *var->table, [&](const hash_node& node) {
+            simple = simple && splits_back(node.key) && splits_back(node.value);
         });
         var->text_form = Value(std::move(text));
-        {
-            if (simple) {
-                auto form = std::make_unique<DictForm>();
-                form->elements = std::move(elements);
-                var->text_form.set_form(std::move(form));
-            }
+        if (simple) {
+            auto form = std::make_unique<DictForm>();
+            form->table = var->table;
+            form->stamp = var->table->stamp();
+            var->text_form.set_form(std::move(form));
         }
     }
     return &var->text_form;
@@ -194,9 +422,43 @@ std::string describe_dictionary(Interp*, Var*) { return "<dict>"; }
 
 void changed(Var* var)
 {
+    if (var->table)
+        var->table->touch(); // nodes are changed in place too
     var->text_form_current = false;
-    var->text_form.reset();
+    // A short text nobody else holds stays, as the buffer the next one is written into.
+    if (var->text_form.shared() || var->text_form.form() || var->text_form.size() > kScanInPlaceUpTo)
+        var->text_form.reset();
     var->changed = 1;
+}
+
+// Keeps a short dictionary's text current through a new value for a key it holds: the value is
+// replaced in the text instead of the whole table being written out again. Only a text of bare
+// words qualifies (no braces anywhere), whose elements are then exactly the table's pairs.
+// False when the text has to be written out again.
+bool patch_text(Var* var, std::string_view key, std::string_view value)
+{
+    const Value& text = var->text_form;
+    if (!var->text_form_current || text.empty() || text.form() || text.size() > kScanInPlaceUpTo
+        || any_of_class(text, kBraceByte))
+        return false;
+    SlicedPair pair = find_sliced(
+        text, [&](std::string_view element) { return element == key; }, false);
+    if (!pair.read || !pair.found || pair.value.empty())
+        return false;
+    size_t from = static_cast<size_t>(pair.value.data() - text.data());
+    size_t length = pair.value.size();
+    std::string quoted;
+    append_quoted(quoted, value);
+    if (text.shared()) {
+        std::string patched;
+        patched.reserve(text.size() - length + quoted.size());
+        patched.append(text.text(), 0, from).append(quoted).append(text.text(), from + length);
+        var->text_form = Value(std::move(patched));
+    } else {
+        var->text_form.edit().replace(from, length, quoted);
+    }
+    var->changed = 1;
+    return true;
 }
 
 void mark_result(Interp* interp)
@@ -270,19 +532,34 @@ int dict_create(const DictCall& c)
 int dict_set(const DictCall& c)
 {
     std::string_view name = c.word(2);
-    std::string n(name);
     Var* var = dictionary_var(c.interp, name);
     if (var && var->type != VarDictionary)
-        return c.fail("%s %s: Variable '%s' is not a dictionary\n", n.c_str());
+        return c.fail("%s %s: Variable '%s' is not a dictionary\n", std::string(name).c_str());
     if (!var && !(var = create_dictionary(c.interp, name, kVariableBuckets)))
-        return c.fail("%s %s: Can't create dictionary var '%s'\n", n.c_str());
+        return c.fail("%s %s: Can't create dictionary var '%s'\n", std::string(name).c_str());
     if (!var->table)
-        return report_error(c.interp, "%s set:Unexpected error setting '%s'\n", c.command(), n.c_str());
+        return report_error(
+            c.interp, "%s set:Unexpected error setting '%s'\n", c.command(), std::string(name).c_str());
     std::string_view key = c.word(3);
+    hash_table& table = *var->table;
+    hash_node* node = nullptr;
     const std::string* stored = nullptr;
+    bool patched = false;
+    if (c.argc > 5) {
+        // The node of a key already there is changed, found once, while the table would not
+        // resize on a store.
+        if (table.resize_advice() == 0) {
+            node = table.find_node(key);
+            stored = node && !node->value_null ? &node->value : nullptr;
+        } else {
+            table.get(key, &stored);
+        }
+    }
     if (c.argc == 5) {
-        var->table->set(key, c.word(4));
-    } else if (!var->table->get(key, &stored) || !stored) {
+        bool existed = false;
+        node = table.put(key, c.word(4), existed);
+        patched = node && existed && patch_text(var, key, c.word(4));
+    } else if (!stored) {
         // key1 k2 k3 v stores "k2 {k3 v}" under key1
         std::string nested;
         int opened = 0;
@@ -304,7 +581,77 @@ int dict_set(const DictCall& c)
         std::vector<std::string_view> path;
         for (int i = 4; i < c.argc - 1; ++i)
             path.push_back(c.word(i));
-        std::string replaced;
+        std::string_view value = c.word(c.argc - 1);
+        // Where the splitter finds the levels' elements in place, they are read as slices.
+        // Null when a level holds bytes the splitter does more with than cut.
+        auto update_slices
+            = [&](auto&& self, std::string_view text, size_t depth) -> std::optional<std::string> {
+            std::vector<std::string_view> elements;
+            if (!each_slice(text, [&](std::string_view element) {
+                    elements.push_back(element);
+                    return true;
+                }))
+                return std::nullopt;
+            if (elements.size() % 2 != 0)
+                elements.clear();
+            std::string_view k = path[depth];
+            size_t at = elements.size();
+            for (size_t i = 0; i < elements.size(); i += 2)
+                if (elements[i] == k) {
+                    at = i;
+                    break;
+                }
+            std::string inner;
+            if (depth + 1 == path.size()) {
+                inner = value;
+            } else {
+                std::optional<std::string> below
+                    = self(self, at == elements.size() ? std::string_view() : elements[at + 1], depth + 1);
+                if (!below)
+                    return std::nullopt;
+                inner = std::move(*below);
+            }
+            std::string out;
+            out.reserve(text.size() + inner.size() + k.size() + 8);
+            if (written_as_joined(text, elements)) {
+                // The level reads as it would be written: only the value changes.
+                if (at == elements.size()) {
+                    out.append(text);
+                    if (!out.empty())
+                        out += ' ';
+                    append_joined(out, k);
+                    out += ' ';
+                    append_joined(out, inner);
+                } else {
+                    std::string_view old = elements[at + 1];
+                    size_t from = static_cast<size_t>(old.data() - text.data());
+                    size_t to = from + old.size();
+                    if (from > 0 && text[from - 1] == '{' && to < text.size() && text[to] == '}') {
+                        --from; // braced as the joiner braces it
+                        ++to;
+                    }
+                    out.append(text.substr(0, from));
+                    append_joined(out, inner);
+                    out.append(text.substr(to));
+                }
+                return out;
+            }
+            for (size_t i = 0; i < elements.size(); i += 2) {
+                if (!out.empty())
+                    out += ' ';
+                append_joined(out, elements[i]);
+                out += ' ';
+                append_joined(out, i == at ? std::string_view(inner) : elements[i + 1]);
+            }
+            if (at == elements.size()) {
+                if (!out.empty())
+                    out += ' ';
+                append_joined(out, k);
+                out += ' ';
+                append_joined(out, inner);
+            }
+            return out;
+        };
         auto update = [&](auto&& self, std::string_view text, size_t depth) -> std::string {
             std::vector<std::string> elements;
             split_list(text, elements);
@@ -330,14 +677,24 @@ int dict_set(const DictCall& c)
             }
             return out;
         };
-        var->table->set(key, update(update, *stored, 0));
+        std::optional<std::string> sliced = update_slices(update_slices, *stored, 0);
+        std::string updated = sliced ? std::move(*sliced) : update(update, *stored, 0);
+        if (node)
+            node->value = std::move(updated);
+        else
+            table.set(key, updated);
     }
-    changed(var);
-    var->table->get(key, &stored);
-    std::string out(key);
+    if (!patched)
+        changed(var);
+    if (!node || node->value_null)
+        table.get(key, &stored);
+    else
+        stored = &node->value;
+    std::string& out = c.interp->result.edit(); // the key lies in a word, not in the result
+    out.clear();
+    out.append(key);
     out += ' ';
     append_quoted(out, stored ? std::string_view(*stored) : std::string_view());
-    set_result(c.interp, out);
     return Ok;
 }
 
@@ -350,6 +707,12 @@ int key_not_found(const DictCall& c, std::string_view key)
     return c.fail("%s %s: Key '%s' not known in dictionary\n", k.c_str());
 }
 
+// Whether a level on the way down a key path is a single element, which ends the walk.
+bool single_element(std::string_view text)
+{
+    return list_length_at_least(text, 1) && !list_length_at_least(text, 2);
+}
+
 int dict_get(const DictCall& c)
 {
     Value value = c.value(2);
@@ -357,29 +720,64 @@ int dict_get(const DictCall& c)
         set_result(c.interp, value);
         return Ok;
     }
-    std::string found;
+    auto missing_pair = [&] {
+        c.interp->result.clear();
+        return c.fail("%s %s: Missing value to go with key\n");
+    };
+    auto not_found = [&](int i) {
+        int code = key_not_found(c, c.word(i));
+        c.interp->result.clear();
+        return code;
+    };
+    // A short first level without a form, and every level below it, is read in place where the
+    // splitter would only cut it; a long first level through the value's form.
+    std::string_view level;
+    std::optional<DictView> first;
+    std::vector<std::string> split; // a level that has to be split out
     for (int i = 3; i < c.argc; ++i) {
-        DictView view(value, i == 3);
-        if (view.size() % 2 != 0 && view.size() != 1) {
-            c.interp->result.clear();
-            return c.fail("%s %s: Missing value to go with key\n");
-        }
-        size_t at = view.size() == 1 ? std::string_view::npos : view.find(c.word(i));
-        if (at == std::string_view::npos) {
-            int code = key_not_found(c, c.word(i));
-            c.interp->result.clear();
-            return code;
+        std::string_view key = c.word(i);
+        std::string_view found;
+        SlicedPair pair;
+        if (i > 3 || scan_in_place(value))
+            pair = find_sliced(
+                i == 3 ? std::string_view(value) : level,
+                [&](std::string_view element) { return element == key; }, true);
+        if (pair.read) {
+            if (pair.count % 2 != 0 && pair.count != 1)
+                return missing_pair();
+            if (pair.count == 1 || !pair.found)
+                return not_found(i);
+            found = pair.value;
+        } else if (i == 3) {
+            first.emplace(value);
+            size_t size = first->size();
+            if (size % 2 != 0 && size != 1)
+                return missing_pair();
+            if (size == 1 || !first->lookup(key, found))
+                return not_found(i);
+        } else {
+            std::vector<std::string> next;
+            split_list(level, next);
+            split.swap(next); // `level` may lie in the old elements, no longer read
+            if (split.size() % 2 != 0 && split.size() != 1)
+                return missing_pair();
+            size_t at = std::string_view::npos;
+            for (size_t e = 0; split.size() != 1 && e + 1 < split.size(); e += 2)
+                if (split[e] == key) {
+                    at = e;
+                    break;
+                }
+            if (at == std::string_view::npos)
+                return not_found(i);
+            found = split[at + 1];
         }
         if (i + 1 == c.argc) {
-            set_result(c.interp, view.elements()[at + 1]);
+            set_result(c.interp, found);
             return Ok;
         }
-        value = Value(view.elements()[at + 1]);
-        if (list_length(value) == 1) {
-            int code = key_not_found(c, c.word(i + 1));
-            c.interp->result.clear();
-            return code;
-        }
+        if (single_element(found))
+            return not_found(i + 1);
+        level = found;
     }
     return Ok;
 }
@@ -399,28 +797,37 @@ int dict_item(const DictCall& c)
     }
     std::string_view key = c.word(3);
     Value value = c.value(2);
-    DictView view(value);
-    const ListElements& elements = view.elements();
     auto matches = [&](std::string_view candidate) {
         if (glob)
             return wildcard_match(candidate, key, nocase);
         return nocase ? equal_nocase(candidate, key) : candidate == key;
     };
-    size_t at = std::string_view::npos;
-    if (!glob && !nocase)
-        at = view.find(key);
-    else
-        for (size_t i = 0; i < elements.size(); i += 2)
+    if (scan_in_place(value)) {
+        // The first key at an even position that matches: exact lookups find the same pair
+        // as below, a list ending on the key included.
+        SlicedPair pair = find_sliced(value, matches, false);
+        if (pair.read) {
+            set_result(c.interp, pair.found ? pair.value : fallback);
+            return Ok;
+        }
+    }
+    DictView view(value);
+    std::string_view found;
+    bool hit = false;
+    if (!glob && !nocase) {
+        hit = view.lookup(key, found);
+        if (!hit && view.size() % 2 != 0 && view.elements().back() == key)
+            hit = true; // a list that ends on the key gives its empty value
+    } else {
+        const ListElements& elements = view.elements();
+        for (size_t i = 0; i < elements.size() && !hit; i += 2)
             if (matches(elements[i])) {
-                at = i;
-                break;
+                hit = true;
+                if (i + 1 < elements.size())
+                    found = elements[i + 1];
             }
-    if (at == std::string_view::npos && !glob && !nocase && elements.size() % 2 != 0 && elements.back() == key)
-        at = elements.size() - 1; // a list that ends on the key gives its empty value
-    if (at == std::string_view::npos)
-        set_result(c.interp, fallback);
-    else
-        set_result(c.interp, at + 1 < elements.size() ? std::string_view(elements[at + 1]) : std::string_view());
+    }
+    set_result(c.interp, hit ? found : fallback);
     return Ok;
 }
 
@@ -464,14 +871,35 @@ int dict_keys_values(const DictCall& c, bool keys)
         return c.fail("%s %s: Mismatched key/value pairs (%li)\n", static_cast<long>(elements.size()));
     std::string_view pattern = c.argc > 3 ? c.word(3) : std::string_view();
     std::string out;
+    bool bare = true; // the result's elements are bare words
+    size_t count = 0;
     for (size_t i = 0; i < elements.size(); i += 2) {
         if (c.argc > 3 && !wildcard_match(elements[i], pattern, true))
             continue;
         if (!out.empty())
             out += ' ';
-        append_quoted(out, elements[keys ? i : i + 1]);
+        const std::string& element = elements[keys ? i : i + 1];
+        append_quoted(out, element);
+        bare = bare && !element.empty() && !any_of_class(element, kBlankByte | kSpecialByte | kBraceByte);
+        ++count;
     }
-    set_result(c.interp, out);
+    if (!bare || count < kIndexFrom || !forms_enabled()) {
+        set_result(c.interp, out);
+        return Ok;
+    }
+    // A long listing is read as a list next: it keeps its elements.
+    auto listed = std::make_shared<ListElements>();
+    listed->reserve(count);
+    for (size_t i = 0; i < elements.size(); i += 2)
+        if (c.argc <= 3 || wildcard_match(elements[i], pattern, true))
+            listed->push_back(elements[keys ? i : i + 1]);
+    // Bare words joined by single spaces: every splitter reads them alike.
+    auto form = std::make_unique<ListForm>();
+    form->split[static_cast<size_t>(Splitter::Plain)] = listed;
+    form->split[static_cast<size_t>(Splitter::Extended)] = std::move(listed);
+    Value result(std::move(out));
+    result.set_form(std::move(form));
+    set_result(c.interp, result);
     return Ok;
 }
 
@@ -839,6 +1267,17 @@ int dict_info(const DictCall& c)
     return Ok;
 }
 
+// Whether `word` names the subcommand `name` (lower-case letters), letter case aside.
+bool is_subcommand(std::string_view word, std::string_view name)
+{
+    if (word.size() != name.size())
+        return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (word[i] != name[i] && word[i] != name[i] - ('a' - 'A'))
+            return false;
+    return true;
+}
+
 struct Subcommand {
     const char* name;
     int (*run)(const DictCall&);
@@ -881,7 +1320,7 @@ int kestaCommandDict(Interp* interp, int argc, char** argv, void*)
     DictCall call { interp, argc, argv };
     std::string_view name = argv[1];
     for (const Subcommand& sub : kSubcommands) {
-        if (!equal_nocase(name, sub.name))
+        if (!is_subcommand(name, sub.name))
             continue;
         bool lone_key = sub.run == dict_create && argc == 3; // a key alone is a miscount
         if (argc < sub.min_words || (sub.max_words >= 0 && argc > sub.max_words) || lone_key)

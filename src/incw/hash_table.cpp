@@ -80,6 +80,7 @@ hash_table::~hash_table() { destroy(); }
 
 void hash_table::destroy()
 {
+    ++m_stamp;
     if (m_table) {
         for (int i = 0; i < m_size; ++i) {
             hash_node* node = m_table[i];
@@ -178,18 +179,27 @@ std::uint32_t hash_table::hash_fold(std::string_view key)
 
 bool hash_table::set(std::string_view key, const char* value, bool allow_resize)
 {
-    return store(key, value ? std::string_view(value) : std::string_view(), value == nullptr, allow_resize);
+    return store(key, value ? std::string_view(value) : std::string_view(), value == nullptr, allow_resize, nullptr);
 }
 
 bool hash_table::set(std::string_view key, std::string_view value, bool allow_resize)
 {
-    return store(key, value, false, allow_resize);
+    return store(key, value, false, allow_resize, nullptr);
 }
 
-bool hash_table::store(std::string_view key, std::string_view value, bool value_null, bool allow_resize)
+hash_node* hash_table::put(std::string_view key, std::string_view value, bool& existed)
 {
+    return store(key, value, false, true, &existed);
+}
+
+hash_node* hash_table::store(std::string_view key, std::string_view value, bool value_null, bool allow_resize,
+                             bool* existed)
+{
+    ++m_stamp;
+    if (existed)
+        *existed = true;
     if (!m_table)
-        return false;
+        return nullptr;
     if (allow_resize)
         resize(resize_advice(), 0);
 
@@ -197,7 +207,7 @@ bool hash_table::store(std::string_view key, std::string_view value, bool value_
         if (auto it = m_index->find(key); it != m_index->end()) {
             it->second->value.assign(value); // a null value replacing a value becomes empty
             it->second->value_null = false;
-            return true;
+            return it->second;
         }
     }
     std::uint32_t fold = hash_fold(key);
@@ -206,20 +216,22 @@ bool hash_table::store(std::string_view key, std::string_view value, bool value_
         if (node->key == key) {
             node->value.assign(value); // a null value replacing a value becomes empty
             node->value_null = false;
-            return true;
+            return node;
         }
     }
 
     hash_node* node = new (std::nothrow) hash_node;
     if (!node)
-        return false;
+        return nullptr;
     try {
         node->key.assign(key);
         node->value.assign(value);
     } catch (const std::bad_alloc&) {
         delete node;
-        return false;
+        return nullptr;
     }
+    if (existed)
+        *existed = false;
     node->fold = fold;
     if (root) {
         // The root never moves: newcomers go directly behind it.
@@ -245,7 +257,7 @@ bool hash_table::store(std::string_view key, std::string_view value, bool value_
     } else {
         index_if_long();
     }
-    return true;
+    return node;
 }
 
 void hash_table::index_if_long()
@@ -289,6 +301,7 @@ bool hash_table::get(std::string_view key, const std::string** value) const
 
 bool hash_table::remove(std::string_view key)
 {
+    ++m_stamp;
     if (!m_table || m_size < 1)
         return false;
     hash_node** slot = &m_table[hash_key(key, m_size)];
@@ -320,6 +333,7 @@ bool hash_table::remove(std::string_view key)
 
 bool hash_table::clear()
 {
+    ++m_stamp;
     m_index.reset();
     if (m_table) {
         for (int i = 0; i < m_size; ++i) {
@@ -415,6 +429,7 @@ const std::string* hash_table::find_by_value(std::string_view text, bool nocase,
 
 void hash_table::trim_values(std::string_view set, int mode)
 {
+    ++m_stamp;
     if (m_is_binary)
         return;
     if (set.empty())
@@ -443,6 +458,7 @@ int hash_table::resize(int direction, int initial_size)
 {
     if (direction == 0)
         return 0;
+    ++m_stamp;
     int new_size;
     if (direction < 0)
         new_size = m_grow_by > m_size / 2 ? m_grow_by : m_size / 2;

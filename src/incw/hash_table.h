@@ -34,6 +34,9 @@ public:
     // Entry operations. A null value (nullptr) follows the table's null-value rules.
     bool set(std::string_view key, const char* value, bool allow_resize = true);
     bool set(std::string_view key, std::string_view value, bool allow_resize = true);
+    // set, giving the node that holds the key (null when it could not be made) and whether the
+    // key was there before.
+    hash_node* put(std::string_view key, std::string_view value, bool& existed);
     // 1 and the node's value (not a copy; null for a null value) when found.
     bool get(std::string_view key, const std::string** value = nullptr) const;
     hash_node* find_node(std::string_view key) const;
@@ -41,6 +44,10 @@ public:
     bool clear();
 
     int size() const { return m_node_count; }
+    // Changes with every change of the entries, so a reader can tell that what it saw of them
+    // still holds. A caller that changes a node's value itself calls touch().
+    std::uint64_t stamp() const { return m_stamp; }
+    void touch() { ++m_stamp; }
     hash_node** table_array() const { return m_table; }
     int table_size() const { return m_size; }
 
@@ -85,7 +92,8 @@ private:
     // Keys to nodes, made once the chains grow long (a table that never resizes, such as a
     // dictionary's): lookups stop walking chains while the walk order stays the buckets'.
     void index_if_long();
-    bool store(std::string_view key, std::string_view value, bool value_null, bool allow_resize);
+    hash_node* store(
+        std::string_view key, std::string_view value, bool value_null, bool allow_resize, bool* existed);
 
     hash_node** m_table = nullptr;
     int m_used_buckets = 0;
@@ -99,6 +107,7 @@ private:
     bool m_ignore_case = true;
     bool m_is_binary = false;
     std::unique_ptr<KeyIndex> m_index;
+    std::uint64_t m_stamp = 0;
 };
 
 } // namespace kesta

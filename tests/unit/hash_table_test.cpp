@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -151,6 +152,50 @@ TEST(HashTable, SetReplaceGetRemove)
     EXPECT_FALSE(table.remove("colour"));
     EXPECT_EQ(table.size(), 2);
     EXPECT_EQ(table.total_nodes(), 2);
+}
+
+TEST(HashTable, PutTellsWhetherTheKeyWasThere)
+{
+    hash_table table(100);
+    bool existed = true;
+    kesta::hash_node* node = table.put("colour", "red", existed);
+    ASSERT_NE(node, nullptr);
+    EXPECT_FALSE(existed);
+    EXPECT_EQ(node->value, "red");
+    EXPECT_EQ(table.put("colour", "blue", existed), node);
+    EXPECT_TRUE(existed);
+    EXPECT_EQ(value_of(table, "colour"), "blue");
+    EXPECT_EQ(table.size(), 1);
+}
+
+// A reader that kept the stamp can tell whether the entries are still the ones it saw.
+TEST(HashTable, StampMovesWithEveryChange)
+{
+    hash_table table(100);
+    bool existed = false;
+    std::uint64_t seen = table.stamp();
+    auto moved = [&] {
+        bool changed = table.stamp() != seen;
+        seen = table.stamp();
+        return changed;
+    };
+    table.set("a", "1");
+    EXPECT_TRUE(moved());
+    table.put("a", "2", existed);
+    EXPECT_TRUE(moved());
+    table.get("a");
+    table.find_node("a");
+    EXPECT_FALSE(moved()); // reading changes nothing
+    table.find_node("a")->value = "3";
+    table.touch(); // a node changed in place says so
+    EXPECT_TRUE(moved());
+    table.remove("a");
+    EXPECT_TRUE(moved());
+    table.set("b", "1");
+    table.trim_values("1", 0);
+    EXPECT_TRUE(moved());
+    table.clear();
+    EXPECT_TRUE(moved());
 }
 
 TEST(HashTable, NullValueOnlyInAChainRoot)
