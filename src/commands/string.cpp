@@ -14,7 +14,6 @@
 #include "incw/strings.h"
 #include "platform/read_file.h"
 
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cctype>

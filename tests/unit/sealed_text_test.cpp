@@ -75,6 +75,22 @@ TEST(SealedText, NotSealedAndOversizedCountRefused)
     EXPECT_EQ(open_sealed_text(text, "pw"), kesta::SealedBadParameters);
 }
 
+// A text sealed by an independent implementation of the layout (OpenSSL's AES-256-GCM under
+// Nettle's PBKDF2, fixed salt and nonce, 1000 rounds) opens, and one changed byte is refused.
+TEST(SealedText, OpensATextSealedElsewhere)
+{
+    const char* hex = "4b535831000003e801080f161d242b323940474e555c636ac8c5c2bfbcb9b6b3b0adaaa7fc353b2ae9f59f0601b7"
+                      "04b22c6f2213637c82a4d7a718f72653a03f435c61ab0a6e7dc976";
+    std::string text;
+    for (const char* p = hex; p[0] && p[1]; p += 2)
+        text += static_cast<char>(std::stoi(std::string(p, 2), nullptr, 16));
+    std::string changed = text;
+    changed[40] ^= 1;
+    EXPECT_EQ(open_sealed_text(text, "correct horse"), kesta::SealedOk);
+    EXPECT_EQ(text, "puts {sealed before}\n");
+    EXPECT_EQ(open_sealed_text(changed, "correct horse"), kesta::SealedRefused);
+}
+
 TEST(SealedText, SealedScriptNames)
 {
     EXPECT_TRUE(kesta::is_sealed_script_name("a.ksx"));

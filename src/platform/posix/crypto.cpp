@@ -1,16 +1,18 @@
-// Nettle for the digest and the key derivation (neither allocates per call or per round, which
-// matters for the hash table and under the sanitizers), OpenSSL's libcrypto for the cipher and
-// the random source.
+// Cryptography from Nettle: the MD5 digest, PBKDF2-HMAC-SHA256 and AES-256-GCM (none of them
+// allocates per call or per round, which matters for the hash table and under the sanitizers);
+// random bytes from the kernel. One small library: a program that never seals a script does
+// not pay for a large one at start-up.
 
 #include "platform/crypto.h"
 
+#include <nettle/gcm.h>
 #include <nettle/md5.h>
+#include <nettle/memops.h>
 #include <nettle/pbkdf2.h>
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
 
-#include <climits>
+#include <cerrno>
+#include <cstring>
+#include <sys/random.h>
 
 namespace kesta::platform {
 
@@ -59,64 +61,41 @@ bool derive_key_pbkdf2(std::string_view password, const unsigned char* salt, siz
 
 namespace {
 
-    struct CipherContext {
-        EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
-        ~CipherContext() { EVP_CIPHER_CTX_free(context); }
+    // A cipher keyed and given its nonce and associated bytes; wiped when it goes.
+    struct Gcm {
+        gcm_aes256_ctx context;
+        Gcm(const unsigned char* key, const unsigned char* nonce, std::string_view associated)
+        {
+            gcm_aes256_set_key(&context, key);
+            gcm_aes256_set_iv(&context, kGcmNonceSize, nonce);
+            gcm_aes256_update(&context, associated.size(), reinterpret_cast<const std::uint8_t*>(associated.data()));
+        }
+        ~Gcm() { wipe_secret(&context, sizeof context); }
+        Gcm(const Gcm&) = delete;
+        Gcm& operator=(const Gcm&) = delete;
     };
-
-    const unsigned char* bytes_of(std::string_view text)
-    {
-        return reinterpret_cast<const unsigned char*>(text.data());
-    }
-
-    bool fits_int(std::string_view a, std::string_view b)
-    {
-        return a.size() <= static_cast<size_t>(INT_MAX) && b.size() <= static_cast<size_t>(INT_MAX);
-    }
 
 } // namespace
 
 bool aes_gcm_seal(const unsigned char* key, const unsigned char* nonce, std::string_view associated,
     std::string_view plain, unsigned char* cipher, unsigned char* tag)
 {
-    if (!fits_int(associated, plain))
-        return false;
-    CipherContext c;
-    int length = 0;
-    return c.context && EVP_EncryptInit_ex(c.context, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
-        && EVP_CIPHER_CTX_ctrl(c.context, EVP_CTRL_GCM_SET_IVLEN, kGcmNonceSize, nullptr) == 1
-        && EVP_EncryptInit_ex(c.context, nullptr, nullptr, key, nonce) == 1
-        && EVP_EncryptUpdate(c.context, nullptr, &length, bytes_of(associated), static_cast<int>(associated.size()))
-            == 1
-        && EVP_EncryptUpdate(c.context, cipher, &length, bytes_of(plain), static_cast<int>(plain.size())) == 1
-        && EVP_EncryptFinal_ex(c.context, cipher + length, &length) == 1
-        && EVP_CIPHER_CTX_ctrl(c.context, EVP_CTRL_GCM_GET_TAG, kGcmTagSize, tag) == 1;
+    Gcm gcm(key, nonce, associated);
+    gcm_aes256_encrypt(&gcm.context, plain.size(), cipher, reinterpret_cast<const std::uint8_t*>(plain.data()));
+    gcm_aes256_digest(&gcm.context, kGcmTagSize, tag);
+    return true;
 }
 
 GcmOpen aes_gcm_open(const unsigned char* key, const unsigned char* nonce, std::string_view associated,
     std::string_view cipher, const unsigned char* tag, unsigned char* plain)
 {
-    if (!fits_int(associated, cipher))
-        return GcmOpen::Failed;
-    CipherContext c;
-    unsigned char expected[kGcmTagSize];
-    for (size_t i = 0; i < kGcmTagSize; ++i)
-        expected[i] = tag[i];
-    int length = 0;
-    bool ready = c.context && EVP_DecryptInit_ex(c.context, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
-        && EVP_CIPHER_CTX_ctrl(c.context, EVP_CTRL_GCM_SET_IVLEN, kGcmNonceSize, nullptr) == 1
-        && EVP_DecryptInit_ex(c.context, nullptr, nullptr, key, nonce) == 1
-        && EVP_DecryptUpdate(c.context, nullptr, &length, bytes_of(associated), static_cast<int>(associated.size()))
-            == 1
-        && EVP_DecryptUpdate(c.context, plain, &length, bytes_of(cipher), static_cast<int>(cipher.size())) == 1
-        && EVP_CIPHER_CTX_ctrl(c.context, EVP_CTRL_GCM_SET_TAG, kGcmTagSize, expected) == 1;
-    if (!ready) {
-        OPENSSL_cleanse(plain, cipher.size());
-        return GcmOpen::Failed;
-    }
-    // The tag is checked only here: until then the plain text is unproven.
-    if (EVP_DecryptFinal_ex(c.context, plain + length, &length) != 1) {
-        OPENSSL_cleanse(plain, cipher.size());
+    Gcm gcm(key, nonce, associated);
+    gcm_aes256_decrypt(&gcm.context, cipher.size(), plain, reinterpret_cast<const std::uint8_t*>(cipher.data()));
+    std::uint8_t expected[kGcmTagSize];
+    gcm_aes256_digest(&gcm.context, kGcmTagSize, expected);
+    // Compared in constant time; until it matches the plain text is unproven.
+    if (!memeql_sec(expected, tag, kGcmTagSize)) {
+        wipe_secret(plain, cipher.size());
         return GcmOpen::Refused;
     }
     return GcmOpen::Opened;
@@ -124,13 +103,23 @@ GcmOpen aes_gcm_open(const unsigned char* key, const unsigned char* nonce, std::
 
 bool random_bytes(unsigned char* out, size_t size)
 {
-    return size <= static_cast<size_t>(INT_MAX) && RAND_bytes(out, static_cast<int>(size)) == 1;
+    while (size > 0) {
+        ssize_t got = ::getrandom(out, size, 0);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        out += got;
+        size -= static_cast<size_t>(got);
+    }
+    return true;
 }
 
 void wipe_secret(void* data, size_t size)
 {
     if (data && size)
-        OPENSSL_cleanse(data, size);
+        ::explicit_bzero(data, size);
 }
 
 } // namespace kesta::platform
