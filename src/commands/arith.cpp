@@ -7,6 +7,7 @@
 #include "incw/strings.h"
 #include "core/arithmetic.h"
 #include "core/numbers.h"
+#include "core/script_cache.h"
 #include "incw/console.h"
 
 #include <cmath>
@@ -286,6 +287,73 @@ int kestaCommandIncrement(Interp* interp, int argc, char** argv, void*)
     return Ok;
 }
 
+// `incr NAME ?STEP?` written with a literal name and a literal decimal step: the variable is
+// found through a lookup kept at that place in the script, and a plain decimal value is stepped
+// as the handler steps it. Anything else (an element, another type, a value written another
+// way, no such variable) is the handler's.
+class CompiledIncrement final : public CompiledCommand {
+public:
+    CompiledIncrement(std::string_view name, int words, bool up, int64_t step)
+        : m_name(name)
+        , m_words(words)
+        , m_up(up)
+        , m_step(step)
+    {
+    }
+    int run(Interp* interp, int argc, char**) const override
+    {
+        if (argc != m_words)
+            return kDeclined;
+        Var* var = lookup_variable(interp, m_name, &m_slot);
+        if (!var || var->type != VarAuto)
+            return kDeclined;
+        int64_t value;
+        bool plain = var->parent ? read_plain_decimal(var_value(interp, var).data(), value) // through a link
+                                 : read_plain_string(var->value, value);
+        if (!plain)
+            return kDeclined;
+        uint64_t next = m_up ? wrap_add(value, m_step) : wrap_sub(value, m_step);
+        char digits[24];
+        std::string_view text(digits, write_int(digits, static_cast<int64_t>(next)));
+        if (assign_var(interp, var, m_name, text) != 0)
+            return Error;
+        set_result(interp, text);
+        return Ok;
+    }
+
+private:
+    std::string m_name;
+    int m_words;
+    bool m_up;
+    int64_t m_step;
+    mutable VariableSlot m_slot;
+};
+
+// The single literal text of a word, or false.
+bool literal_word(const SiteWord& word, std::string_view& text)
+{
+    if (word.expanding || word.pieces.size() != 1 || word.pieces[0].kind != SitePiece::Kind::Text)
+        return false;
+    text = word.pieces[0].text;
+    return true;
+}
+
+std::unique_ptr<const CompiledCommand> compile_increment(std::span<const SiteWord> words)
+{
+    std::string_view command, name, step_text = "1";
+    if (words.size() > 3 || !literal_word(words[0], command) || !literal_word(words[1], name))
+        return nullptr;
+    if (name.empty() || name.find_first_of("()$[]{}\\\" \t") != std::string_view::npos)
+        return nullptr; // elements, indirect names and quoted words are the handler's
+    if (words.size() == 3 && !literal_word(words[2], step_text))
+        return nullptr;
+    int64_t step;
+    if (!read_plain_decimal(step_text, step))
+        return nullptr;
+    std::string name_of_command(command);
+    return std::make_unique<CompiledIncrement>(name, static_cast<int>(words.size()), counts_up(name_of_command.c_str()), step);
+}
+
 // +++ name: the variable's value plus one, stored back; without a variable, the word plus one.
 int kestaCommandPreIncrement(Interp* interp, int, char** argv, void*)
 {
@@ -462,11 +530,11 @@ const CommandEntry kEntries[] = {
     { "eqn", kestaCommandCompare, 3, -1 },
     { "nen", kestaCommandCompare, 3, -1 },
     { "+++", kestaCommandPreIncrement, 2, -1 },
-    { "++", kestaCommandIncrement, 2, -1 },
-    { "--", kestaCommandIncrement, 2, -1 },
+    { "++", kestaCommandIncrement, 2, -1, compile_increment },
+    { "--", kestaCommandIncrement, 2, -1, compile_increment },
     { "!", kestaCommandNot },
     { "decr", kestaCommandIncrement, 2, -1 },
-    { "incr", kestaCommandIncrement, 2, -1 },
+    { "incr", kestaCommandIncrement, 2, -1, compile_increment },
     { "~", kestaCommandNot },
 };
 

@@ -1,0 +1,52 @@
+# incr, ++ and -- written with a literal name and step step every kind of variable as the
+# handler does, pass by pass in a loop (where the step is compiled at its place) and once: plain
+# numbers, values written another way, links, elements, other types and missing variables.
+proc step_all {start} {
+    set out {}
+    foreach value $start {
+        set v $value
+        set codes {}
+        for {set i 0} {< $i 3} {incr i} {
+            lappend codes [catch {incr v} r] $r
+            lappend codes [catch {incr v -2} r] $r
+            lappend codes [catch {-- v} r] $r
+            lappend codes [catch {++ v 10} r] $r
+        }
+        lappend out "$value: $codes"
+    }
+    return $out
+}
+foreach line [step_all {0 -1 41 9223372036854775807 -9223372036854775808 007 0x10 2.5 x {} { 5}}] {
+    puts $line
+}
+
+# Through upvar and global links, and on an array element.
+set g 1
+proc bump {name} { upvar $name n; for {set i 0} {< $i 4} {incr i} { incr n 3 }; return $n }
+proc bump_global {} { global g; for {set i 0} {< $i 4} {incr i} { incr g }; return $g }
+set local 10
+puts "links: [bump local] $local [bump_global] $g"
+set a(k) 5
+for {set i 0} {< $i 3} {incr i} { incr a(k) }
+puts "element: $a(k)"
+
+# A constant, a missing variable, and a variable that goes away between passes.
+const c 3
+puts "const: [catch {incr c} r] $r"
+puts "missing: [catch {incr nosuch} r] $r"
+set gone 1
+for {set i 0} {< $i 3} {incr i} {
+    if {== $i 1} { unset gone }
+    lappend seen [catch {incr gone} r] $r
+}
+puts "gone: $seen"
+
+# The command renamed away and another put in its place at the same site.
+proc site {} { set x 1; incr x; return $x }
+puts "before: [site]"
+rename incr real_incr
+proc incr {name} { return "mine $name" }
+puts "replaced: [site]"
+rename incr {}
+rename real_incr incr
+puts "restored: [site]"
