@@ -4,6 +4,7 @@
 // kept by the process (and offered to the terminal), a beep is the terminal bell.
 
 #include "commands/message_box.h"
+#include "incw/base64.h"
 #include "incw/strings.h"
 #include "commands/registry.h"
 #include "core/lists.h"
@@ -554,57 +555,6 @@ namespace {
     // ---------------------------------------------------------------------------------------------
     // Clipboard
 
-    std::string base64_encode(std::string_view bytes)
-    {
-        static constexpr char kAlphabet[]
-            = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        std::string out;
-        size_t i = 0;
-        for (; i + 2 < bytes.size(); i += 3) {
-            unsigned v = (static_cast<unsigned char>(bytes[i]) << 16)
-                | (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
-            out += kAlphabet[(v >> 18) & 63];
-            out += kAlphabet[(v >> 12) & 63];
-            out += kAlphabet[(v >> 6) & 63];
-            out += kAlphabet[v & 63];
-        }
-        if (i < bytes.size()) {
-            unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-            if (i + 1 < bytes.size())
-                v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-            out += kAlphabet[(v >> 18) & 63];
-            out += kAlphabet[(v >> 12) & 63];
-            out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
-            out += '=';
-        }
-        return out;
-    }
-
-    // Characters outside the alphabet are skipped.
-    std::string base64_decode(std::string_view text)
-    {
-        std::string out;
-        unsigned value = 0;
-        int bits = 0;
-        for (char c : text) {
-            int digit = c >= 'A' && c <= 'Z' ? c - 'A'
-                : c >= 'a' && c <= 'z'       ? c - 'a' + 26
-                : c >= '0' && c <= '9'       ? c - '0' + 52
-                : c == '+'                   ? 62
-                : c == '/'                   ? 63
-                                             : -1;
-            if (digit < 0)
-                continue;
-            value = (value << 6) | static_cast<unsigned>(digit);
-            bits += 6;
-            if (bits >= 8) {
-                bits -= 8;
-                out += static_cast<char>((value >> bits) & 0xFF);
-            }
-        }
-        return out;
-    }
-
     // The process keeps the clipboard; a terminal is handed a copy (OSC 52) where it takes one.
     void store_clipboard(std::string_view text, bool append)
     {
@@ -676,7 +626,7 @@ namespace {
             Var* var = kestaGetVar(interp, variable);
             if (!var || resolve_link(var)->type != VarAuto)
                 return report_error(interp, "%s: Invalid variable '%s'\n", argv[0], variable);
-            std::string data = base64_decode(var_value(interp, var));
+            std::string data = base64_decode_loose(var_value(interp, var));
             if (data.empty())
                 return report_error(interp, "%s: Invalid variable contents '%s'\n", argv[0], variable);
             started = platform::play_sound_data(data, loop);

@@ -8,10 +8,10 @@
 #include "commands/http_response.h"
 #include "commands/registry.h"
 #include "core/numbers.h"
+#include "incw/base64.h"
 #include "incw/strings.h"
 #include "platform/net.h"
 
-#include <openssl/evp.h>
 
 #include <cmath>
 #include <cstdio>
@@ -214,15 +214,6 @@ namespace {
         return false;
     }
 
-    std::string base64(std::string_view text)
-    {
-        std::string encoded((text.size() + 2) / 3 * 4 + 1, '\0');
-        int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()),
-                                reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-        encoded.resize(n > 0 ? static_cast<size_t>(n) : 0);
-        return encoded;
-    }
-
     // Builds the request text and finds host and port. Returns Ok, or the code of a reported error.
     int build_request(Interp* interp, const char* command, Request& request, std::string& host, std::string& text)
     {
@@ -277,7 +268,7 @@ namespace {
             std::string credentials = request.user;
             if (!request.password.empty())
                 credentials += ":" + request.password;
-            std::string encoded = base64(credentials);
+            std::string encoded = base64_encode(credentials);
             if (!encoded.empty())
                 authorization = "Authorization: Basic " + encoded + "\r\n";
         }

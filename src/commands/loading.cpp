@@ -10,6 +10,7 @@
 #include "core/lists.h"
 #include "incw/console.h"
 #include "incw/hash_table.h"
+#include "incw/base64.h"
 #include "incw/strings.h"
 #include "mpp/mpp.h"
 #include "platform/dynlib.h"
@@ -22,7 +23,6 @@
 
 #include <kesta/plugin.h>
 
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cctype>
@@ -469,15 +469,6 @@ int kestaCommandRun(Interp* interp, int argc, char** argv, void*)
 
 // ---- encrypt and decrypt ---------------------------------------------------------------
 
-std::string base64_encode(std::string_view bytes)
-{
-    std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-    int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-    out.resize(static_cast<size_t>(std::max(length, 0)));
-    return out;
-}
-
 // False for anything but well-formed Base64 (RFC 4648 alphabet, "=" padding at the end only).
 bool base64_decode(std::string_view text, std::string& out)
 {
@@ -491,12 +482,9 @@ bool base64_decode(std::string_view text, std::string& out)
         if (!(std::isalnum(c) || c == '+' || c == '/'))
             return false;
     }
-    out.assign(text.size() / 4 * 3, '\0');
-    int length = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-    if (length < 0)
+    if (!base64_decode_groups(text, out))
         return false;
-    out.resize(static_cast<size_t>(length) - padding);
+    out.resize(out.size() - padding);
     return true;
 }
 

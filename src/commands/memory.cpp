@@ -6,10 +6,10 @@
 #include "commands/structs.h"
 #include "core/address_space.h"
 #include "core/numbers.h"
+#include "incw/base64.h"
 #include "incw/strings.h"
 #include "platform/read_file.h"
 
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cstring>
@@ -259,22 +259,10 @@ bool base64_decode_strict(std::string_view text, std::string& out)
     size_t padding = 0;
     while (padding < 2 && padding < digits.size() && digits[digits.size() - 1 - padding] == '=')
         ++padding;
-    out.assign(digits.size() / 4 * 3 + 1, '\0');
-    int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-        reinterpret_cast<const unsigned char*>(digits.data()), static_cast<int>(digits.size()));
-    if (n < 0)
+    if (!base64_decode_groups(digits, out))
         return false;
-    out.resize(static_cast<size_t>(n) - padding);
+    out.resize(out.size() - padding);
     return true;
-}
-
-std::string base64_encode(std::string_view bytes)
-{
-    std::string out((bytes.size() + 2) / 3 * 4 + 1, '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return out;
 }
 
 // Whether `name` is missing or a plain variable that may be given bytes.

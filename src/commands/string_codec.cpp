@@ -1,13 +1,13 @@
 // String commands that encode and digest text, and the wide-text form of a variable: MD5
-// (RFC 1321) and Base64 (RFC 4648) come from libcrypto, URL coding is done here.
+// (RFC 1321) comes from the platform's crypto library, Base64 and URL coding from here.
 
 #include "commands/string.h"
 
 #include "core/numbers.h"
+#include "incw/base64.h"
 #include "incw/strings.h"
+#include "platform/crypto.h"
 #include "platform/read_file.h"
-
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cctype>
@@ -28,35 +28,6 @@ namespace {
         return out;
     }
 
-    struct DigestContextDeleter {
-        void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-    };
-
-    bool is_base64_byte(char c)
-    {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+'
-            || c == '/';
-    }
-
-    std::string base64_decode(std::string_view text)
-    {
-        std::string digits;
-        digits.reserve(text.size());
-        for (char c : text)
-            if (is_base64_byte(c)) // everything else, padding included, is skipped
-                digits += c;
-        size_t decoded = digits.size() * 6 / 8;
-        while (digits.size() % 4 != 0)
-            digits += 'A';
-        std::string out(digits.size() / 4 * 3 + 1, '\0');
-        int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(out.data()),
-            reinterpret_cast<const unsigned char*>(digits.data()), static_cast<int>(digits.size()));
-        if (n < 0)
-            return {};
-        out.resize(std::min(decoded, static_cast<size_t>(n)));
-        return out;
-    }
-
 } // namespace
 
 int kestaCommandMd5(Interp* interp, int argc, char** argv, void*)
@@ -64,26 +35,23 @@ int kestaCommandMd5(Interp* interp, int argc, char** argv, void*)
     std::string_view text = argv[1];
     if (has_word(argc, argv, 2, "-var") && !required_value(interp, argv, argv[1], text))
         return Error;
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned length = 0;
-    if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr) != 1)
+    platform::Md5Stream stream;
+    stream.update(text);
+    platform::Md5Digest digest;
+    if (!stream.finish(digest))
         return report_error(interp, "%s: Unexpected error\n", argv[0]);
-    interp->result = hex_digest(digest, length);
+    interp->result = hex_digest(digest.data(), static_cast<unsigned>(digest.size()));
     return Ok;
 }
 
 int kestaCommandMd5File(Interp* interp, int, char** argv, void*)
 {
     std::string path = maybe_unescape(argv[1]);
-    std::unique_ptr<EVP_MD_CTX, DigestContextDeleter> context(EVP_MD_CTX_new());
-    bool ok = context && EVP_DigestInit_ex(context.get(), EVP_md5(), nullptr) == 1;
-    ok = ok && platform::read_file_pieces(path, [&](std::string_view piece) {
-        ok = ok && EVP_DigestUpdate(context.get(), piece.data(), piece.size()) == 1;
-    });
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned length = 0;
-    ok = ok && EVP_DigestFinal_ex(context.get(), digest, &length) == 1;
-    interp->result = ok ? hex_digest(digest, length) : std::string("0");
+    platform::Md5Stream stream;
+    bool ok = platform::read_file_pieces(path, [&](std::string_view piece) { stream.update(piece); });
+    platform::Md5Digest digest;
+    ok = stream.finish(digest) && ok;
+    interp->result = ok ? hex_digest(digest.data(), static_cast<unsigned>(digest.size())) : std::string("0");
     return Ok;
 }
 
@@ -104,15 +72,10 @@ int kestaCommandBase64(Interp* interp, int argc, char** argv, void*)
             width = std::max<long long>(atol64(argv[++i]), 0);
     }
     if (decode) {
-        interp->result = base64_decode(text);
+        interp->result = base64_decode_loose(text);
         return Ok;
     }
-    std::string encoded((text.size() + 2) / 3 * 4 + 1, '\0');
-    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()),
-        reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-    if (n < 0)
-        return report_error(interp, "%s: Unexpected error\n", argv[0]);
-    encoded.resize(static_cast<size_t>(n));
+    std::string encoded = base64_encode(text);
     if (width < 4) {
         interp->result = std::move(encoded);
         return Ok;

@@ -1,16 +1,15 @@
 #pragma once
-// MD5 digests for the hash table, which folds one for every key it touches. nettle's digest is
-// called directly: the crypto library's general digest interface costs several times the digest
-// itself on a short key (and pulls its configuration in at start-up).
+// MD5 digests for the hash table, which folds one for every key it touches: the platform's
+// one-call digest, which allocates nothing per key.
 
-#include <array>
-#include <cstdint>
+#include "platform/crypto.h"
+
 #include <string_view>
 
 namespace kesta {
 
-using Md5Digest = std::array<std::uint8_t, 16>;
+using Md5Digest = platform::Md5Digest;
 
-Md5Digest md5(std::string_view data);
+inline Md5Digest md5(std::string_view data) { return platform::md5(data); }
 
 } // namespace kesta

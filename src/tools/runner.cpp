@@ -4,13 +4,13 @@
 #include "incw/console.h"
 #include "mpp/mpp.h"
 #include "platform/fs.h"
+#include "platform/crypto.h"
 #include "platform/read_file.h"
 #include "tools/shell.h"
 #include "platform/secret_input.h"
 #include "platform/terminal.h"
 #include "tools/sealed_text.h"
 
-#include <openssl/crypto.h>
 #include "tools/debugger.h"
 
 #include <algorithm>
@@ -275,8 +275,8 @@ int encrypt_script_file(const std::string& source, const std::string& target)
     constexpr size_t kMaxPassword = 1024;
     std::string password, again;
     auto wipe = [&] {
-        OPENSSL_cleanse(password.data(), password.size());
-        OPENSSL_cleanse(again.data(), again.size());
+        platform::wipe_secret(password.data(), password.size());
+        platform::wipe_secret(again.data(), again.size());
     };
     bool read = platform::read_secret_line("Password: ", password, kMaxPassword);
     if (read && platform::stdin_is_terminal())

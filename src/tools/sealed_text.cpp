@@ -1,9 +1,6 @@
 #include "tools/sealed_text.h"
 
-#include <nettle/pbkdf2.h>
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
+#include "platform/crypto.h"
 
 #include <cstdint>
 #include <cstring>
@@ -14,9 +11,9 @@ namespace {
 
 constexpr char kMagic[4] = { 'K', 'S', 'X', '1' };
 constexpr size_t kSaltSize = 16;
-constexpr size_t kNonceSize = 12;
-constexpr size_t kTagSize = 16;
-constexpr size_t kKeySize = 32;
+constexpr size_t kNonceSize = platform::kGcmNonceSize;
+constexpr size_t kTagSize = platform::kGcmTagSize;
+constexpr size_t kKeySize = platform::kAesKeySize;
 constexpr size_t kHeaderSize = sizeof kMagic + 4 + kSaltSize + kNonceSize;
 // More than this would let a file make the loader spin for minutes.
 constexpr unsigned kMaxIterations = 10000000;
@@ -24,27 +21,14 @@ constexpr unsigned kMaxIterations = 10000000;
 // A derived key, wiped when it goes out of scope.
 struct Key {
     unsigned char bytes[kKeySize];
-    ~Key() { OPENSSL_cleanse(bytes, sizeof bytes); }
+    ~Key() { platform::wipe_secret(bytes, sizeof bytes); }
 };
 
-// Nettle's PBKDF2 allocates nothing per round (the crypto library's copies a context each
-// round, which costs several times as much under the sanitizers the tests run with).
 bool derive_key(std::string_view password, const unsigned char* salt, unsigned iterations, Key& key)
 {
-    pbkdf2_hmac_sha256(password.size(), reinterpret_cast<const uint8_t*>(password.data()), iterations,
-        kSaltSize, salt, kKeySize, key.bytes);
-    return true;
+    return platform::derive_key_pbkdf2(password, salt, kSaltSize, iterations, key.bytes, kKeySize);
 }
 
-struct CipherContext {
-    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
-    ~CipherContext() { EVP_CIPHER_CTX_free(context); }
-};
-
-const unsigned char* bytes_of(std::string_view text)
-{
-    return reinterpret_cast<const unsigned char*>(text.data());
-}
 unsigned char* bytes_of(std::string& text) { return reinterpret_cast<unsigned char*>(text.data()); }
 
 } // namespace
@@ -82,7 +66,7 @@ SecretText& SecretText::operator=(SecretText&& other) noexcept
 void SecretText::wipe()
 {
     if (m_bytes)
-        OPENSSL_cleanse(m_bytes.get(), m_size + 1);
+        platform::wipe_secret(m_bytes.get(), m_size + 1);
     m_bytes.reset();
     m_size = 0;
     m_given = false;
@@ -101,23 +85,12 @@ bool seal_text(std::string_view plain, std::string_view password, std::string& s
     out[7] = static_cast<unsigned char>(iterations);
     unsigned char* salt = out + 8;
     unsigned char* nonce = salt + kSaltSize;
-    if (RAND_bytes(salt, kSaltSize) != 1 || RAND_bytes(nonce, kNonceSize) != 1)
+    if (!platform::random_bytes(salt, kSaltSize) || !platform::random_bytes(nonce, kNonceSize))
         return false;
     Key key;
-    CipherContext cipher;
-    int length = 0;
-    bool ok = cipher.context && derive_key(password, salt, iterations, key)
-        && EVP_EncryptInit_ex(cipher.context, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
-        && EVP_CIPHER_CTX_ctrl(cipher.context, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1
-        && EVP_EncryptInit_ex(cipher.context, nullptr, nullptr, key.bytes, nonce) == 1
-        && EVP_EncryptUpdate(cipher.context, nullptr, &length, out, kHeaderSize) == 1
-        && EVP_EncryptUpdate(
-               cipher.context, out + kHeaderSize, &length, bytes_of(plain), static_cast<int>(plain.size()))
-            == 1
-        && EVP_EncryptFinal_ex(cipher.context, out + kHeaderSize + length, &length) == 1
-        && EVP_CIPHER_CTX_ctrl(
-               cipher.context, EVP_CTRL_GCM_GET_TAG, kTagSize, out + kHeaderSize + plain.size())
-            == 1;
+    std::string_view header(sealed.data(), kHeaderSize);
+    bool ok = derive_key(password, salt, iterations, key)
+        && platform::aes_gcm_seal(key.bytes, nonce, header, plain, out + kHeaderSize, out + kHeaderSize + plain.size());
     if (!ok)
         sealed.clear();
     return ok;
@@ -141,30 +114,16 @@ int open_sealed_text(std::string& text, std::string_view password)
     const unsigned char* salt = in + 8;
     const unsigned char* nonce = salt + kSaltSize;
     size_t cipher_size = sealed.size() - kHeaderSize - kTagSize;
-    unsigned char tag[kTagSize];
-    std::memcpy(tag, in + kHeaderSize + cipher_size, kTagSize);
     std::string plain(cipher_size, '\0');
     Key key;
-    CipherContext cipher;
-    if (!cipher.context || !derive_key(password, salt, iterations, key))
+    if (!derive_key(password, salt, iterations, key))
         return SealedCipherFailure;
-    int length = 0;
-    bool ready = EVP_DecryptInit_ex(cipher.context, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
-        && EVP_CIPHER_CTX_ctrl(cipher.context, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1
-        && EVP_DecryptInit_ex(cipher.context, nullptr, nullptr, key.bytes, nonce) == 1
-        && EVP_DecryptUpdate(cipher.context, nullptr, &length, in, kHeaderSize) == 1
-        && EVP_DecryptUpdate(
-               cipher.context, bytes_of(plain), &length, in + kHeaderSize, static_cast<int>(cipher_size))
-            == 1
-        && EVP_CIPHER_CTX_ctrl(cipher.context, EVP_CTRL_GCM_SET_TAG, kTagSize, tag) == 1;
-    if (!ready) {
-        OPENSSL_cleanse(plain.data(), plain.size());
-        return SealedCipherFailure;
-    }
-    // The tag is checked only here: until then the plain text is unproven and is wiped on failure.
-    if (EVP_DecryptFinal_ex(cipher.context, bytes_of(plain) + length, &length) != 1) {
-        OPENSSL_cleanse(plain.data(), plain.size());
-        return SealedRefused;
+    std::string_view header(sealed.data(), kHeaderSize);
+    std::string_view cipher(sealed.data() + kHeaderSize, cipher_size);
+    switch (platform::aes_gcm_open(key.bytes, nonce, header, cipher, in + kHeaderSize + cipher_size, bytes_of(plain))) {
+    case platform::GcmOpen::Opened: break;
+    case platform::GcmOpen::Refused: return SealedRefused; // nothing of an unproven text is kept
+    case platform::GcmOpen::Failed: return SealedCipherFailure;
     }
     text.swap(plain);
     return SealedOk;

@@ -1,6 +1,6 @@
 #pragma once
-// Encrypted scripts (".ksx") and the text `encrypt` seals: AES-256-GCM (OpenSSL) under a key
-// derived from a password with PBKDF2-HMAC-SHA256 (Nettle), a random salt and a random nonce.
+// Encrypted scripts (".ksx") and the text `encrypt` seals: AES-256-GCM under a key derived from
+// a password with PBKDF2-HMAC-SHA256, a random salt and a random nonce.
 // The layout:
 //
 //   "KSX1" | iterations (4 bytes, big-endian) | salt (16) | nonce (12) | ciphertext | tag (16)

@@ -28,6 +28,9 @@ puts "crypt-1.2 [catch {decrypt $sealed other} m -quiet] {$m}"
 puts "crypt-1.3 <[decrypt {not base64!} key]> <[decrypt abc key]>"
 set value {a [bracketed] $value}
 puts "crypt-1.4 [decrypt [encrypt value k] k]"
+# Sealed by an earlier build: what was sealed once opens on every later build and system.
+set earlier S1NYMQAJJ8ASeBfFisFcrc9Po0zywv9smMOBtHxWv8xzq+mw+YTfcPtyIJV87X/6bwi/2AiisBv7ZzOB2q+FnI82u3WmO5AzSTmdqTZutiiDF7AoUhZo
+puts "crypt-1.5 [decrypt $earlier {old key}]"
 array set table {a 1}
 puts "crypt-2.1 [catch {encrypt table k} m -quiet] {$m}"
 puts "crypt-2.2 [catch {decrypt table k} m -quiet] {$m}"
