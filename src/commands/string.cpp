@@ -15,7 +15,6 @@
 #include "platform/fs.h"
 #include "platform/read_file.h"
 
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cctype>
