@@ -110,12 +110,9 @@ TimeZoneInfo time_zone()
 {
     _tzset();
     TimeZoneInfo info;
-    long bias = 0; // seconds west of UTC
-    _get_timezone(&bias);
-    int has_daylight = 0;
-    _get_daylight(&has_daylight);
-    long dst_bias = 0;
-    _get_dstbias(&dst_bias);
+    long bias = _timezone; // seconds west of UTC
+    int has_daylight = _daylight;
+    long dst_bias = _dstbias;
     __time64_t now = _time64(nullptr);
     struct tm current;
     if (_localtime64_s(&current, &now) == 0)
