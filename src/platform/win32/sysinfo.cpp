@@ -240,12 +240,19 @@ long long private_resident_kilobytes()
             return unshared * static_cast<long long>(system.dwPageSize / 1024);
         }
         if (GetLastError() != ERROR_BAD_LENGTH)
-            return -1;
+            break;
         size_t needed = sizeof(PSAPI_WORKING_SET_INFORMATION)
             + static_cast<size_t>(pages->NumberOfEntries) * sizeof(PSAPI_WORKING_SET_BLOCK);
         size = std::max(size * 2, needed + needed / 4);
     }
-    return -1;
+    // Without the page list (wine has none): the bytes committed to this process alone, else the
+    // whole working set, shared pages too.
+    PROCESS_MEMORY_COUNTERS_EX counters {};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+            sizeof counters))
+        return -1;
+    return static_cast<long long>((counters.PrivateUsage ? counters.PrivateUsage : counters.WorkingSetSize) / 1024);
 }
 
 SystemVersion system_version()
