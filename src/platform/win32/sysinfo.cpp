@@ -287,9 +287,10 @@ NetworkParameters network_parameters()
     NetworkParameters parameters;
     ULONG size = 0;
     if (GetNetworkParams(nullptr, &size) != ERROR_BUFFER_OVERFLOW || size == 0) {
-        std::string name;
-        if (get_environment_variable("COMPUTERNAME", name))
-            parameters.host_name = name;
+        wchar_t name[MAX_COMPUTERNAME_LENGTH + 1];
+        DWORD length = MAX_COMPUTERNAME_LENGTH + 1;
+        if (GetComputerNameW(name, &length))
+            parameters.host_name = from_wide(std::wstring_view(name, length));
         return parameters;
     }
     auto buffer = std::make_unique<unsigned char[]>(size);
