@@ -88,5 +88,13 @@ for result in "$results"/*; do
     fail) failed=$((failed + 1)); echo "FAILED: $name"; cat "$result.diff" ;;
   esac
 done
+# The console itself: wine's console on a tmux terminal.
+if [[ -z "$pattern" ]] && command -v tmux >/dev/null; then
+  if "$root/tests/windows/console_wine.sh" "$wine" "$kesta"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1)); echo "FAILED: windows/console_wine"
+  fi
+fi
 echo "$passed passed, $failed failed, $skips skipped"
 ((failed == 0))
