@@ -982,7 +982,7 @@ int lib_command(Interp* interp, int argc, char** argv)
     }
     path = platform::absolute_path(path);
     if (!has_extension(path))
-        path += ".so";
+        path += platform::library_suffix();
     std::string key(last_part(path));
     auto entry = find_library(key);
     bool loaded = entry != libraries.end();
