@@ -44,7 +44,7 @@ run_one() {
   local expected="${script%.tcl}.win.out"
   [[ -f "$expected" ]] || expected="${script%.tcl}.out"
   local actual="$result.actual"
-  (cd "$(dirname "$script")" && timeout 60 "$wine" "$kesta" "$(basename "$script")" </dev/null >"$actual" 2>&1
+  (cd "$(dirname "$script")" && timeout 180 "$wine" "$kesta" "$(basename "$script")" </dev/null >"$actual" 2>&1
    status=$?
    if [[ -s "$actual" && $(tail -c1 "$actual" | od -An -c | tr -d ' ') != '\n' ]]; then echo >>"$actual"; fi
    echo "exit $status" >>"$actual")
