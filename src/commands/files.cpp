@@ -1167,8 +1167,8 @@ namespace {
             std::string stem = name.substr(0, name.size() - extension.size());
             size_t drive = platform::drive_length(folder);
             std::string directory = folder.substr(drive);
-            if (!directory.empty() && !ends_in_separator(directory))
-                directory += platform::preferred_separator();
+            if (!directory.empty())
+                directory = platform::join_path(directory, ""); // ends in the separator it uses
             set_result(interp, list_join(std::vector<std::string> { folder.substr(0, drive), directory, stem, extension }));
             return Ok;
         }
@@ -1209,6 +1209,9 @@ namespace {
         if (is("pathstrip")) {
             long long drop = 1;
             char separator = platform::preferred_separator();
+            for (char c : path) // the separator the path itself uses
+                if (platform::is_separator(c))
+                    separator = c;
             for (int i = 3; i < argc; ++i)
                 if (is_number_word(argv[i]))
                     drop = atol64(argv[i]);

@@ -59,7 +59,7 @@ size_t drive_length(std::string_view path); // 2 for a leading drive letter and 
 // Splits a path at its last separator into the folder ("" when there is none; a root keeps its
 // separator) and the last part. Shared by both systems (paths.cpp).
 void split_path(std::string_view path, std::string& folder, std::string& name);
-std::string join_path(std::string_view folder, std::string_view name);
+std::string join_path(std::string_view folder, std::string_view name); // with the folder's own separator
 std::string unix_form(std::string path); // every separator written as "/"
 bool is_root_path(std::string_view path); // "/"; on Windows a lone separator or a drive's root
 std::vector<std::string> volume_roots(); // "/"; on Windows each drive as its letter, ":" and "/"

@@ -26,8 +26,12 @@ std::string join_path(std::string_view folder, std::string_view name)
     std::string path(folder);
     if (path.empty())
         return std::string(name);
+    char separator = preferred_separator();
+    for (char c : path) // a folder written with "/" on Windows is continued with "/"
+        if (is_separator(c))
+            separator = c;
     if (!is_separator(path.back()) && path.size() != drive_length(path))
-        path += preferred_separator();
+        path += separator;
     path += name;
     return path;
 }

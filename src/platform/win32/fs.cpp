@@ -499,11 +499,8 @@ std::string temp_directory()
 
 std::string make_temp_file(const std::string& folder, const std::string& prefix)
 {
-    std::string base = folder;
-    if (!base.empty() && base.back() != '\\' && base.back() != '/' && base.back() != ':')
-        base += '\\';
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string path = base + prefix + random_letters();
+        std::string path = join_path(folder, prefix + random_letters());
         HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             CloseHandle(file);

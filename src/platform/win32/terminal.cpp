@@ -271,8 +271,10 @@ namespace win32 {
                 set_title(title);
                 done = true;
             }
-            if (!done && w.virtual_terminal)
-                ok = write_text(handle, sequence) && ok; // the console knows it; else it is dropped
+            // Other control sequences go to a console that reads them itself; other operating-system
+            // commands (the terminal clipboard among them) mean nothing to a console and are dropped.
+            if (!done && kind == '[' && w.virtual_terminal)
+                ok = write_text(handle, sequence) && ok;
             i = end;
             text_start = end;
         }
