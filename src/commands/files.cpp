@@ -2,8 +2,8 @@
 // reading and writing, copying, moving and deleting, folders, paths, disks, CSV input, the
 // pipe and the file and folder prompts.
 //
-// Paths are used as given, except that a backslash is read as "/". Writes that replace a file
-// go through a temporary file in the target's folder, so a failure leaves the old file whole.
+// Paths are read and split by the platform's rules for separators and roots. Writes that
+// replace a file go through a temporary file in the target's folder, so a failure leaves the old file whole.
 
 #include "commands/channels.h"
 #include "commands/registry.h"
@@ -11,10 +11,12 @@
 #include "core/numbers.h"
 #include "incw/console.h"
 #include "incw/strings.h"
+#include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/read_file.h"
 #include "platform/system.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <map>
@@ -79,36 +81,19 @@ namespace {
 
     [[maybe_unused]] const bool kHandleLookupInstalled = (set_handle_lookup(handle_writer), true);
 
-    std::string path_word(std::string_view word)
-    {
-        std::string path(word);
-        for (char& c : path)
-            if (c == '\\')
-                c = '/';
-        return path;
-    }
+    std::string path_word(std::string_view word) { return platform::path_from_script(word); }
 
     bool has_wildcard(std::string_view text) { return text.find_first_of("*?") != std::string_view::npos; }
 
     // Splits "dir/pattern" into its folder ("" for the current one) and its last part.
     void split_last(const std::string& path, std::string& folder, std::string& name)
     {
-        size_t slash = path.find_last_of('/');
-        if (slash == std::string::npos) {
-            folder.clear();
-            name = path;
-        } else {
-            folder = path.substr(0, slash == 0 ? 1 : slash);
-            name = path.substr(slash + 1);
-        }
+        platform::split_path(path, folder, name);
     }
 
-    std::string join_path(const std::string& folder, const std::string& name)
-    {
-        if (folder.empty())
-            return name;
-        return folder.back() == '/' ? folder + name : folder + "/" + name;
-    }
+    std::string join_path(const std::string& folder, const std::string& name) { return platform::join_path(folder, name); }
+
+    bool ends_in_separator(const std::string& path) { return !path.empty() && platform::is_separator(path.back()); }
 
     bool is_number_word(std::string_view word) { return !word.empty() && is_plain_decimal(word); }
 
@@ -438,7 +423,7 @@ namespace {
         if (has_wildcard(target))
             return fail_with_zero(interp, "%s: %s target filespec '%s'\n", argv[0], "Invalid", argv[2]);
         std::string reason;
-        if (!target.empty() && target.back() == '/' && !platform::make_directories(target, reason))
+        if (ends_in_separator(target) && !platform::make_directories(target, reason))
             return fail_with_zero(interp, "%s: Failed to create folder '%s' (%s)\n", argv[0], argv[2], reason.c_str());
         bool into_folder = platform::path_kind(target) == PathKind::Directory;
         long long copied = 0;
@@ -598,7 +583,8 @@ namespace {
     {
         std::string prefix = argc > 1 ? path_word(argv[1]) : "tmp";
         std::string folder = argc > 2 ? path_word(argv[2]) : platform::temp_directory();
-        if (prefix.find('/') != std::string::npos || folder.starts_with("//"))
+        bool share = folder.size() >= 2 && platform::is_separator(folder[0]) && platform::is_separator(folder[1]);
+        if (std::any_of(prefix.begin(), prefix.end(), platform::is_separator) || share)
             return report_error(interp, "%s: Failed to create temp file or folder\n", argv[0]);
         std::string path = platform::make_temp_file(folder, prefix);
         if (path.empty())
@@ -620,10 +606,13 @@ namespace {
         return result_flag(interp, platform::change_directory(".."));
     }
 
-    // getcwd ?-unix?: paths here always use forward slashes.
-    int kestaCommandGetCwd(Interp* interp, int, char**, void*)
+    // getcwd ?-unix?
+    int kestaCommandGetCwd(Interp* interp, int argc, char** argv, void*)
     {
-        set_result(interp, platform::current_directory());
+        std::string path = platform::current_directory();
+        if (std::any_of(argv + 1, argv + argc, [](const char* word) { return std::string_view(word) == "-unix"; }))
+            path = platform::unix_form(path);
+        set_result(interp, path);
         return Ok;
     }
 
@@ -720,12 +709,11 @@ namespace {
                 continue;
             std::string text;
             if (long_form) {
-                std::time_t when = static_cast<std::time_t>(item.entry.mtime);
-                std::tm local {};
-                localtime_r(&when, &local);
+                platform::LocalTime local;
+                platform::local_time(item.entry.mtime, local);
                 char stamp[64];
-                std::snprintf(stamp, sizeof stamp, "%2.2i/%2.2i/%4.4i %2.2i:%2.2i:%2.2i ", local.tm_mon + 1,
-                              local.tm_mday, local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
+                std::snprintf(stamp, sizeof stamp, "%2.2i/%2.2i/%4.4i %2.2i:%2.2i:%2.2i ", local.month,
+                              local.day, local.year, local.hour, local.minute, local.second);
                 char size[40];
                 std::snprintf(size, sizeof size, as_list ? "%lli " : "%15lli ", static_cast<long long>(item.entry.size));
                 text = std::string(stamp) + size;
@@ -977,9 +965,9 @@ namespace {
         std::vector<std::string> parts;
         size_t start = 0;
         while (start <= path.size()) {
-            size_t slash = path.find('/', start);
-            if (slash == std::string::npos)
-                slash = path.size();
+            size_t slash = start;
+            while (slash < path.size() && !platform::is_separator(path[slash]))
+                ++slash;
             if (slash > start)
                 parts.push_back(path.substr(start, slash - start));
             start = slash + 1;
@@ -987,7 +975,8 @@ namespace {
         return parts;
     }
 
-    // The Windows executable kinds, read from a file's first bytes: an ELF file is "64bit" or
+    // The Windows executable kinds, read from a file's first bytes: a Windows program by its
+    // header's machine ("64bit", "32bit", "wow" for 16-bit, else "dos"), an ELF file "64bit" or
     // "32bit" by its class, a "#!" script "posix".
     int run_type(const std::string& path)
     {
@@ -1001,6 +990,24 @@ namespace {
             return head[4] == 2 ? 6 : 0;
         if (head.starts_with("#!"))
             return 4;
+        if (head.starts_with("MZ")) { // a Windows program: the kind its new header names
+            std::string dos_header = head;
+            stream->read(dos_header, 64 - 5);
+            if (dos_header.size() < 64)
+                return 1;
+            auto byte = [](const std::string& text, size_t at) { return static_cast<unsigned char>(text[at]); };
+            long long offset = byte(dos_header, 60) | byte(dos_header, 61) << 8 | byte(dos_header, 62) << 16
+                | static_cast<long long>(byte(dos_header, 63)) << 24;
+            std::string header;
+            if (!stream->seek(offset, 0) || !stream->read(header, 6) || header.size() < 2)
+                return 1;
+            if (header.starts_with("NE"))
+                return 2;
+            if (header.size() < 6 || header.compare(0, 4, std::string("PE\0\0", 4)) != 0)
+                return 1;
+            int machine = byte(header, 4) | byte(header, 5) << 8;
+            return machine == 0x8664 || machine == 0xAA64 ? 6 : 0;
+        }
         return 7;
     }
 
@@ -1072,7 +1079,10 @@ namespace {
         }
         auto is = [&](std::string_view name) { return equal_nocase(sub, name); };
         if (is("volumes")) {
-            set_result(interp, "/");
+            std::string text;
+            for (const std::string& root : platform::volume_roots())
+                text += (text.empty() ? "" : " ") + root;
+            set_result(interp, text);
             return Ok;
         }
         if (is("exepath")) {
@@ -1095,18 +1105,20 @@ namespace {
         }
         if (is("resolve")) {
             std::string path = ".";
-            bool add_slash = false;
+            bool add_slash = false, forward = false;
             for (int i = 2; i < argc; ++i) {
                 std::string_view word = argv[i];
                 if (word == "-addslash")
                     add_slash = true;
-                else if (word != "-unix")
+                else if (word == "-unix")
+                    forward = true;
+                else
                     path = path_word(word);
             }
             std::string full = platform::absolute_path(path);
-            if (add_slash && full.back() != '/')
-                full += '/';
-            set_result(interp, full);
+            if (add_slash && !ends_in_separator(full))
+                full += platform::preferred_separator();
+            set_result(interp, forward ? platform::unix_form(full) : full);
             return Ok;
         }
         if (argc < 3)
@@ -1128,7 +1140,7 @@ namespace {
             return Ok;
         }
         if (is("exists")) {
-            while (path.size() > 1 && path.back() == '/')
+            while (path.size() > platform::root_length(path) && ends_in_separator(path))
                 path.pop_back();
             if (has_wildcard(path)) {
                 std::vector<Listed> found;
@@ -1153,14 +1165,17 @@ namespace {
         if (is("split")) {
             std::string extension = extension_of(path);
             std::string stem = name.substr(0, name.size() - extension.size());
-            std::string directory = folder.empty() ? "" : (folder == "/" ? "/" : folder + "/");
-            set_result(interp, list_join(std::vector<std::string> { "", directory, stem, extension }));
+            size_t drive = platform::drive_length(folder);
+            std::string directory = folder.substr(drive);
+            if (!directory.empty())
+                directory = platform::join_path(directory, ""); // ends in the separator it uses
+            set_result(interp, list_join(std::vector<std::string> { folder.substr(0, drive), directory, stem, extension }));
             return Ok;
         }
         if (is("executable"))
             return result_flag(interp, platform::may_execute(path));
         if (is("isroot"))
-            return result_flag(interp, path == "/");
+            return result_flag(interp, platform::is_root_path(path));
         if (is("readable"))
             return result_flag(interp, platform::may_read(path));
         if (is("writeable") || is("writable"))
@@ -1193,13 +1208,19 @@ namespace {
         }
         if (is("pathstrip")) {
             long long drop = 1;
+            char separator = platform::preferred_separator();
+            for (char c : path) // the separator the path itself uses
+                if (platform::is_separator(c))
+                    separator = c;
             for (int i = 3; i < argc; ++i)
                 if (is_number_word(argv[i]))
                     drop = atol64(argv[i]);
+                else if (std::string_view(argv[i]) == "-unix")
+                    separator = '/';
             std::vector<std::string> parts = components(path);
             std::string text;
             for (size_t i = static_cast<size_t>(std::max<long long>(drop, 0)); i < parts.size(); ++i)
-                text += (text.empty() ? "" : "/") + parts[i];
+                text += (text.empty() ? "" : std::string(1, separator)) + parts[i];
             set_result(interp, text);
             return Ok;
         }

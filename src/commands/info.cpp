@@ -275,9 +275,9 @@ int info_single(Interp* interp, char** argv, const char* given)
         }
         if (sub == "scriptpath") {
             std::string full = platform::absolute_path(unescape(name));
-            size_t slash = full.rfind('/');
-            name
-                = escape_core(slash == std::string::npos ? std::string() : full.substr(0, slash ? slash : 1));
+            std::string folder, last;
+            platform::split_path(full, folder, last);
+            name = escape_core(folder);
         }
         set_result(interp, name);
         return Ok;

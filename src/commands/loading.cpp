@@ -75,17 +75,14 @@ LoadingState& loading_state()
 
 // ---- small helpers ---------------------------------------------------------------------
 
-std::string path_word(std::string_view word)
-{
-    std::string path(word);
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
-}
+std::string path_word(std::string_view word) { return platform::path_from_script(word); }
 
 std::string_view last_part(std::string_view path)
 {
-    size_t slash = path.find_last_of('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+    size_t start = path.size();
+    while (start > 0 && !platform::is_separator(path[start - 1]) && start - 1 >= platform::drive_length(path))
+        --start;
+    return path.substr(start);
 }
 
 bool has_extension(std::string_view path)
@@ -979,13 +976,13 @@ int lib_command(Interp* interp, int argc, char** argv)
     if (!o.name)
         return wrong_args(interp, argc, argv);
     std::string path = path_word(o.name);
-    if (path.find('/') == std::string::npos) {
+    if (last_part(path).size() == path.size()) { // a bare name: from the library folder
         std::string folder = loading_state().library_folder;
-        path = (folder.empty() ? platform::current_directory() : folder) + "/" + path;
+        path = platform::join_path(folder.empty() ? platform::current_directory() : folder, path);
     }
     path = platform::absolute_path(path);
     if (!has_extension(path))
-        path += ".so";
+        path += platform::library_suffix();
     std::string key(last_part(path));
     auto entry = find_library(key);
     bool loaded = entry != libraries.end();

@@ -12,6 +12,7 @@
 #include "incw/hash_table.h"
 #include "incw/stack.h"
 #include "incw/strings.h"
+#include "platform/fs.h"
 #include "platform/read_file.h"
 
 
@@ -805,9 +806,8 @@ namespace {
         return Ok;
     }
 
-    // On this platform the directory separator is '/'; a path already ending in a separator of
-    // either kind is left alone.
-    constexpr char kPathSeparator = '/';
+    // The platform's own separator is added; a path already ending in a separator of either kind
+    // is left alone.
 
     int kestaCommandAddSlash(Interp* interp, int argc, char** argv, void*)
     {
@@ -818,7 +818,7 @@ namespace {
             path = var && var->type == VarAuto ? std::string(var_value(interp, var)) : std::string();
         }
         if (!path.empty() && path.back() != '/' && path.back() != '\\')
-            path += kPathSeparator;
+            path += platform::preferred_separator();
         if (use_var && set_var(interp, argv[1], path) != 0)
             return Error;
         set_result_text(interp, std::move(path));

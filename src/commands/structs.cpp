@@ -168,14 +168,14 @@ int make_struct(
     for (const auto& item : wanted)
         total = std::min(total + item.length, kLargestStruct + 1);
     if (size > 0 && size < total) {
-        echo_message("Combined struct fields '%li' exceed struct size '%li'\n", static_cast<long>(total),
-            static_cast<long>(size));
+        echo_message("Combined struct fields '%lli' exceed struct size '%lli'\n", static_cast<long long>(total),
+            static_cast<long long>(size));
         return creation_failed(interp);
     }
     if (size <= 0)
         size = total;
     if (size <= 0 || size > kLargestStruct) {
-        echo_message("struct create '%s': Invalid struct size '%li'\n", n.c_str(), static_cast<long>(size));
+        echo_message("struct create '%s': Invalid struct size '%lli'\n", n.c_str(), static_cast<long long>(size));
         return creation_failed(interp);
     }
     for (size_t i = 0; i < wanted.size(); ++i) {
@@ -189,7 +189,7 @@ int make_struct(
     }
     std::uint64_t address = allocate_block(interp, static_cast<std::uint64_t>(size), BlockKind::Struct);
     if (!address) {
-        echo_message("struct create '%s': Invalid struct size '%li'\n", n.c_str(), static_cast<long>(size));
+        echo_message("struct create '%s': Invalid struct size '%lli'\n", n.c_str(), static_cast<long long>(size));
         return creation_failed(interp);
     }
     auto layout = std::make_shared<StructLayout>(address, static_cast<std::uint64_t>(size));

@@ -1,8 +1,8 @@
 // System commands: running programs (exec, @, shell, spawn), the environment, rights, the user
 // and the process, addresses, and what kind of value a word or a variable holds.
 //
-// Command lines run through /bin/sh -c; `spawn` starts its words as a program directly, with no
-// shell between, and collects what it writes on both streams.
+// Command lines run through the system's command interpreter; `spawn` starts its words as a
+// program directly, with no interpreter between, and collects what it writes on both streams.
 
 #include "commands/system.h"
 #include "commands/registry.h"
@@ -66,8 +66,7 @@ int kestaCommandExec(Interp* interp, int argc, char** argv, void*)
     }
     flush_console();
     TitleKeeper title;
-    platform::ChildOutcome outcome
-        = platform::run_child({ platform::shell_path(), "-c", line }, platform::ChildStreams::Inherit);
+    platform::ChildOutcome outcome = platform::run_shell_line(line, platform::ChildStreams::Inherit);
     if (!outcome.started)
         return Error;
     set_result_int(interp, outcome.exit_code);
@@ -81,16 +80,11 @@ int kestaCommandShell(Interp* interp, int argc, char** argv, void*)
     set_result(interp, "");
     if (argc < 2)
         console_printf("Type EXIT to exit the shell and return to %s\n\n", "Kesta");
-    std::string script = line.empty() ? std::string() : line + "\n";
-    script += "exec ";
-    script += platform::shell_path();
-    script += " -i";
     flush_console();
     TitleKeeper title;
     set_title("Command Shell");
     title.changed = true;
-    platform::ChildOutcome outcome
-        = platform::run_child({ platform::shell_path(), "-c", script }, platform::ChildStreams::Inherit);
+    platform::ChildOutcome outcome = platform::run_interactive_shell(line);
     if (!outcome.started)
         return Error;
     set_result(interp, "0");
@@ -139,8 +133,8 @@ int kestaCommandSpawn(Interp* interp, int argc, char** argv, void*)
         std::string line = joined(interp, argc, argv, first);
         return report_error(interp,
             "%s: Error creating child process for:\n'%s'\nCommand:'%s'\n"
-            "%s: Try prefixing the command with: /bin/sh -c\n",
-            argv[0], words[0].c_str(), line.c_str(), argv[0]);
+            "%s: Try prefixing the command with: %s\n",
+            argv[0], words[0].c_str(), line.c_str(), argv[0], platform::shell_prefix_hint());
     }
     std::string text = escape_core(collected);
     std::string_view name = argv[1];

@@ -6,6 +6,7 @@
 #include "incw/strings.h"
 #include "core/kesta.h"
 #include "incw/hash_table.h"
+#include "platform/fs.h"
 #include "platform/system.h"
 
 #include <cstdio>
@@ -101,9 +102,10 @@ std::string config_file_path()
         return cached;
     looked = true;
     std::string exe = platform::executable_path();
-    size_t slash = exe.rfind('/');
-    if (slash != std::string::npos) {
-        std::string beside = exe.substr(0, slash + 1) + "kesta.ini";
+    std::string folder, name;
+    platform::split_path(exe, folder, name);
+    if (!folder.empty()) {
+        std::string beside = platform::join_path(folder, "kesta.ini");
         if (platform::file_exists(beside))
             return cached = beside;
     }

@@ -15,4 +15,8 @@ LibraryHandle open_library(const std::string& path, std::string& reason);
 void* library_symbol(LibraryHandle library, const char* name);
 void close_library(LibraryHandle library);
 
+// What a plug-in's file name ends in when a script names it without one: ".so" (".dll" on
+// Windows).
+const char* library_suffix();
+
 } // namespace kesta::platform

@@ -46,6 +46,24 @@ private:
     bool m_standard;
 };
 
+// Paths as scripts write them. On POSIX systems "/" separates, and a backslash a script writes
+// is read as "/" too. On Windows a backslash and "/" both separate, and a drive letter with a
+// colon may lead; joined paths use backslashes.
+std::string path_from_script(std::string_view word); // the path the system is given for a word
+bool is_separator(char c);
+char preferred_separator(); // what joined paths use
+// The length of the root that starts a path, 0 for a relative one: "/" on POSIX; on Windows a
+// drive and a separator, a drive alone, a separator alone, or a network share's server and name.
+size_t root_length(std::string_view path);
+size_t drive_length(std::string_view path); // 2 for a leading drive letter and colon (Windows)
+// Splits a path at its last separator into the folder ("" when there is none; a root keeps its
+// separator) and the last part. Shared by both systems (paths.cpp).
+void split_path(std::string_view path, std::string& folder, std::string& name);
+std::string join_path(std::string_view folder, std::string_view name); // with the folder's own separator
+std::string unix_form(std::string path); // every separator written as "/"
+bool is_root_path(std::string_view path); // "/"; on Windows a lone separator or a drive's root
+std::vector<std::string> volume_roots(); // "/"; on Windows each drive as its letter, ":" and "/"
+
 enum class PathKind { Missing, File, Directory };
 PathKind path_kind(const std::string& path); // links followed
 

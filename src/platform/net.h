@@ -2,6 +2,7 @@
 // TCP client connections: name resolution, connecting, sending and receiving, each wait bounded
 // by a time limit so that a silent peer never holds the caller forever.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,11 +41,11 @@ public:
     Transfer receive(std::string& out, size_t max, int idle_ms, int& error);
 
 private:
-    explicit Connection(int socket)
+    explicit Connection(std::intptr_t socket)
         : m_socket(socket)
     {
     }
-    int m_socket;
+    std::intptr_t m_socket; // the system's socket handle
 };
 
 } // namespace kesta::platform

@@ -16,11 +16,12 @@ bool set_environment_variable(std::string_view name, std::string_view value);
 
 // Accounts and rights.
 bool user_name(std::string& name); // the user this process runs as
-// The account's security identifier in text: "S-1-22-1-<uid>" for a user, "S-1-22-2-<gid>"
-// for a group. False when no account has that name.
+// The account's security identifier in text: the system's own on Windows; on POSIX systems
+// "S-1-22-1-<uid>" for a user, "S-1-22-2-<gid>" for a group. False when no account has that name.
 bool account_identifier(std::string_view account, std::string& identifier);
-bool running_as_root(); // effective user id 0
-// Root, or a member of a group whose members may act as root ("sudo", "wheel", "admin").
+bool running_as_root(); // effective user id 0; on Windows an elevated token
+// Root, or a member of a group whose members may act as root ("sudo", "wheel", "admin"); on
+// Windows a token holding the Administrators group.
 bool user_is_administrator();
 
 unsigned long process_id();
@@ -44,7 +45,7 @@ long long resident_bytes(long pid);
 long long private_resident_kilobytes();
 
 // The running system, from uname: its name ("Linux"), the release's first three numbers and
-// whether the machine is 64-bit.
+// whether the machine is 64-bit. On Windows the name is "Windows " and the version's name.
 struct SystemVersion {
     std::string name;
     int major = 0;
@@ -65,9 +66,9 @@ NetworkParameters network_parameters();
 // Reads the resolver configuration's text (the format of /etc/resolv.conf) into `parameters`.
 void read_resolver_configuration(std::string_view text, NetworkParameters& parameters);
 
-// A network interface other than loopback, as getifaddrs reports it.
+// A network interface other than loopback, as getifaddrs (the IP helper on Windows) reports it.
 struct NetworkAdapter {
-    std::string name; // "eth0"
+    std::string name; // "eth0"; on Windows the adapter's identifier
     unsigned index = 0;
     int type = 1; // 6 Ethernet, 71 wireless, 23 point-to-point, 1 anything else
     std::vector<unsigned char> hardware_address; // empty when it has none

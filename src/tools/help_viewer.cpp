@@ -335,9 +335,10 @@ std::string help_file_path()
 {
     std::vector<std::string> candidates { kHelpFileName };
     std::string program = platform::executable_path();
-    if (size_t slash = program.rfind('/'); slash != std::string::npos) {
-        std::string folder = program.substr(0, slash);
-        candidates.push_back(folder + "/" + kHelpFileName);
+    std::string folder, name;
+    platform::split_path(program, folder, name);
+    if (!folder.empty()) {
+        candidates.push_back(platform::join_path(folder, kHelpFileName));
         candidates.push_back(folder + "/../share/kesta/" + kHelpFileName);
     }
     for (const std::string& path : candidates)

@@ -33,6 +33,6 @@ lib $dir/sample_plugin -verbose
 lib $dir/sample_plugin -unload -verbose
 puts "plugin-6.1 [catch {lib $dir/sample_bad_plugin} m -quiet] {$m}"
 puts "plugin-6.2 [catch {plug_count x} m -quiet] [lib -modules] [lib -loaded sample_bad_plugin]"
-puts "plugin-6.3 [catch {lib nothere} m -quiet] [string match {lib: Failed to link to library /*/nothere.so*} $m]"
+puts "plugin-6.3 [catch {lib nothere} m -quiet] [string match {lib: Failed to link to library *nothere.*} $m]"
 puts "plugin-6.4 [catch {lib sample_plugin -bogus} m -quiet] {$m}"
 puts "plugin-6.5 [catch {lib -list}]"

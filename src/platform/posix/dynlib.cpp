@@ -28,4 +28,6 @@ void close_library(LibraryHandle library)
         ::dlclose(library);
 }
 
+const char* library_suffix() { return ".so"; }
+
 } // namespace kesta::platform

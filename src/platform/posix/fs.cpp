@@ -504,3 +504,23 @@ std::string make_temp_file(const std::string& folder, const std::string& prefix)
 bool input_is_terminal() { return ::isatty(STDIN_FILENO) == 1; }
 
 } // namespace kesta::platform
+
+namespace kesta::platform {
+
+std::string path_from_script(std::string_view word)
+{
+    std::string path(word);
+    for (char& c : path)
+        if (c == '\\')
+            c = '/'; // scripts written for Windows keep working
+    return path;
+}
+
+bool is_separator(char c) { return c == '/'; }
+char preferred_separator() { return '/'; }
+size_t root_length(std::string_view path) { return !path.empty() && path[0] == '/' ? 1 : 0; }
+size_t drive_length(std::string_view) { return 0; }
+bool is_root_path(std::string_view path) { return path == "/"; }
+std::vector<std::string> volume_roots() { return { "/" }; }
+
+} // namespace kesta::platform

@@ -208,7 +208,19 @@ ChildOutcome start_detached_child(const std::vector<std::string>& argv)
     return outcome;
 }
 
-const char* shell_path() { return "/bin/sh"; }
+ChildOutcome run_shell_line(std::string_view line, ChildStreams streams, const ChildSink& sink)
+{
+    return run_child({ "/bin/sh", "-c", std::string(line) }, streams, sink);
+}
+
+ChildOutcome run_interactive_shell(std::string_view line)
+{
+    std::string script = line.empty() ? std::string() : std::string(line) + "\n";
+    script += "exec /bin/sh -i";
+    return run_child({ "/bin/sh", "-c", script }, ChildStreams::Inherit);
+}
+
+const char* shell_prefix_hint() { return "/bin/sh -c"; }
 
 bool shell_can_run(std::string_view name)
 {
