@@ -1,4 +1,5 @@
-# Separators, drives and roots as the system writes them. Backslashes print as "|" (puts would
+# Separators, drives and roots as the system writes them, and the kind of this program (a Windows
+# program read from its header). Backslashes print as "|" (puts would
 # read them as escapes); separators.win.out holds the Windows answers.
 set bs [format %c 92]
 proc show {text} { return [string map [list $::bs |] $text] }
@@ -11,3 +12,4 @@ puts "separators-1.5 getcwd -unix [eq [getcwd -unix] [string map [list $bs /] [g
 puts "separators-1.6 dirname <[show [file dirname C:x]]> <[show [file dirname C:/x]]> <[show [file dirname a${bs}b]]> name <[file name C:x]>"
 puts "separators-1.7 volumes [lindex [file volumes] 0]"
 puts "separators-1.8 resolve [no_backslash [file resolve . -unix]] [eq [file resolve . -addslash -unix] "[file resolve . -unix]/"]"
+puts "separators-1.9 runtype of this program [file runtype [info nameofexecutable] -v]"
