@@ -1,0 +1,145 @@
+// Open files as the runtime's buffered streams, for every system: only the flag that keeps a
+// file from children, the text mode, the lock around a line read and the 64-bit seek differ.
+
+#include "platform/fs.h"
+
+#include <cerrno>
+#include <cstdio>
+
+namespace kesta::platform {
+
+namespace {
+
+#ifdef _WIN32
+    constexpr const char* kNotInherited = "N";
+    constexpr bool kTextMode = true; // "t" turns line ends into CR LF and back
+    void lock(std::FILE* file) { _lock_file(file); }
+    void unlock(std::FILE* file) { _unlock_file(file); }
+    int next_byte(std::FILE* file) { return _getc_nolock(file); }
+    int seek_to(std::FILE* file, long long offset, int whence) { return _fseeki64(file, offset, whence); }
+    long long position(std::FILE* file) { return _ftelli64(file); }
+#else
+    constexpr const char* kNotInherited = "e";
+    constexpr bool kTextMode = false; // "t" means nothing here
+    void lock(std::FILE* file) { flockfile(file); }
+    void unlock(std::FILE* file) { funlockfile(file); }
+    int next_byte(std::FILE* file) { return getc_unlocked(file); }
+    int seek_to(std::FILE* file, long long offset, int whence) { return ::fseeko(file, static_cast<off_t>(offset), whence); }
+    long long position(std::FILE* file) { return static_cast<long long>(::ftello(file)); }
+#endif
+
+    // fopen's modes: r, w or a, then any of "+", "b" and "t".
+    bool clean_mode(std::string_view mode, std::string& out)
+    {
+        if (mode.empty() || (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a'))
+            return false;
+        out = mode[0];
+        for (char c : mode.substr(1)) {
+            if (c == '+' || c == 'b' || (c == 't' && kTextMode))
+                out += c;
+            else if (c != 't')
+                return false;
+        }
+        return true;
+    }
+
+} // namespace
+
+Stream::~Stream()
+{
+    if (m_file && !m_standard)
+        std::fclose(m_file);
+}
+
+std::unique_ptr<Stream> Stream::open(const std::string& path, std::string_view mode, bool& access_denied)
+{
+    access_denied = false;
+    std::string clean;
+    if (!clean_mode(mode, clean)) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::FILE* file = std::fopen(path.c_str(), (clean + kNotInherited).c_str()); // not inherited by children
+    if (!file) {
+        access_denied = errno == EACCES || errno == EPERM;
+        return nullptr;
+    }
+    return std::unique_ptr<Stream>(new Stream(file, false));
+}
+
+Stream& Stream::standard_input()
+{
+    static Stream input(stdin, true);
+    return input;
+}
+
+Stream::Line Stream::read_line(std::string& out, size_t max)
+{
+    out.clear();
+    size_t count = 0;
+    bool any = false;
+    lock(m_file);
+    int c = 0;
+    while (count < max) {
+        c = next_byte(m_file);
+        if (c == EOF)
+            break;
+        any = true;
+        if (c == '\n')
+            break;
+        if (c == '\r')
+            continue;
+        out += static_cast<char>(c);
+        ++count;
+    }
+    bool fault = c == EOF && std::ferror(m_file);
+    unlock(m_file);
+    if (fault && !any)
+        return Line::Fault;
+    return any ? Line::Read : Line::End;
+}
+
+bool Stream::read(std::string& out, long long count)
+{
+    char buffer[65536];
+    while (count != 0) {
+        size_t want = sizeof buffer;
+        if (count > 0 && static_cast<unsigned long long>(count) < want)
+            want = static_cast<size_t>(count);
+        size_t got = std::fread(buffer, 1, want, m_file);
+        out.append(buffer, got);
+        if (count > 0)
+            count -= static_cast<long long>(got);
+        if (got < want)
+            return !std::ferror(m_file);
+    }
+    return true;
+}
+
+bool Stream::write(std::string_view bytes)
+{
+    return std::fwrite(bytes.data(), 1, bytes.size(), m_file) == bytes.size();
+}
+
+bool Stream::flush() { return std::fflush(m_file) == 0; }
+
+bool Stream::seek(long long offset, int origin)
+{
+    int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : SEEK_END;
+    return seek_to(m_file, offset, whence) == 0;
+}
+
+long long Stream::tell() { return position(m_file); }
+
+bool Stream::at_end() { return std::feof(m_file) != 0; }
+
+bool Stream::close()
+{
+    if (m_standard)
+        return false;
+    bool ok = std::fclose(m_file) == 0;
+    m_file = nullptr;
+    return ok;
+}
+
+} // namespace kesta::platform
