@@ -176,16 +176,17 @@ TEST(Eval, AppendsChangeTheirValueInPlace)
 }
 
 // A long value reaches a procedure's argument, `string length` and `string index` without
-// being copied or scanned: 20,000 uses of a 2 MB text would move 40 GB if any of them did.
+// being copied or scanned: 20,000 uses of an 8 MB text would move 160 GB if any of them did
+// (13 s of processor time before they shared it; milliseconds now).
 TEST(Eval, LongValuesAreSharedNotCopied)
 {
     TestInterp t;
-    ASSERT_EQ(t.eval("set big [string repeat x 2000000]; proc measure {s} { string length $s }"), Ok);
+    ASSERT_EQ(t.eval("set big [string repeat x 8000000]; proc measure {s} { string length $s }"), Ok);
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(t.eval("for {set i 0} {< $i 20000} {incr i} { set n [measure $big]; set c [string index $big 5] }; "
                      "set r $n$c"),
               Ok);
-    EXPECT_EQ(t.result(), "2000000x");
+    EXPECT_EQ(t.result(), "8000000x");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
