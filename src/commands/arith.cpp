@@ -341,7 +341,7 @@ bool literal_word(const SiteWord& word, std::string_view& text)
 std::unique_ptr<const CompiledCommand> compile_increment(std::span<const SiteWord> words)
 {
     std::string_view command, name, step_text = "1";
-    if (words.size() > 3 || !literal_word(words[0], command) || !literal_word(words[1], name))
+    if (words.size() < 2 || words.size() > 3 || !literal_word(words[0], command) || !literal_word(words[1], name))
         return nullptr;
     if (name.empty() || name.find_first_of("()$[]{}\\\" \t") != std::string_view::npos)
         return nullptr; // elements, indirect names and quoted words are the handler's
