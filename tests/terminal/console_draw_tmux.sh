@@ -6,23 +6,8 @@ kesta="$1"
 socket="kesta-console-test-$$"
 session=console
 script=$(mktemp --suffix=.tcl)
-tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
-trap 'tmux_ kill-server 2>/dev/null; rm -f "$script"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-screen() { tmux_ capture-pane -p -t "$session" "$@"; }
-wait_for() {
-  for _ in $(seq 1 100); do
-    if screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-  done
-  fail "timed out waiting for '$1'; the screen:"
-  screen
-  return 1
-}
-row() { screen | sed -n "$1p"; }
-cells() { row "$1" | awk -v from="$2" -v n="$3" '{ printf "%s", substr($0 "                                        ", from, n) }'; }
+cleanup='rm -f "$script"'
+. "$(dirname "$0")/../tmux_harness.sh"
 
 cat >"$script" <<'TCL'
 cls

@@ -7,21 +7,8 @@ kesta="$1"
 socket="kesta-debug-test-$$"
 session=step
 script=$(mktemp --suffix=.tcl)
-tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
-trap 'tmux_ kill-server 2>/dev/null; rm -f "$script"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-screen() { tmux_ capture-pane -p -t "$session" "$@"; }
-wait_for() {
-  for _ in $(seq 1 100); do
-    if screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-  done
-  fail "timed out waiting for '$1'; the screen:"
-  screen
-  return 1
-}
+cleanup='rm -f "$script"'
+. "$(dirname "$0")/../tmux_harness.sh"
 
 cat >"$script" <<'TCL'
 option breakpoint on

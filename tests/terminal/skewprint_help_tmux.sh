@@ -5,23 +5,7 @@ set -u
 skewprint="$2"
 socket="kesta-test-$$"
 session=help
-tmux_() { tmux -L "$socket" -f /dev/null "$@"; }
-trap 'tmux_ kill-server 2>/dev/null' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-# Polls the screen until it shows the text (10 s at most).
-screen() { tmux_ capture-pane -p -t "$session" "$@"; }
-wait_for() {
-  for _ in $(seq 1 100); do
-    if screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-  done
-  fail "timed out waiting for '$1'; the screen:"
-  screen
-  return 1
-}
-row() { screen | sed -n "$1p"; }
+. "$(dirname "$0")/../tmux_harness.sh"
 
 tmux_ new-session -d -s "$session" -x 80 -y 24 \
   "'$skewprint' /?; echo \"EXIT=\$?\"; sleep 60" || { echo "tmux failed"; exit 1; }
