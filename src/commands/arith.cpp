@@ -57,6 +57,19 @@ uint64_t wrap_sub(int64_t a, int64_t b) { return static_cast<uint64_t>(a) - stat
 
 // + - * / % ** & | ^ && || << >>: float mode when the first operand (or else the second) is a
 // float literal; otherwise 64-bit integers that wrap. A third operand is a width for the shifts.
+namespace {
+// Word `index` of the running command as an operand, its reading kept with its value.
+ArithOperand word_operand(Interp* interp, char** argv, int index)
+{
+    const Interp::CommandWords& w = interp->words;
+    if (w.argv != argv || index >= w.argc)
+        return arith_operand(argv[index]);
+    ArithOperand operand;
+    read_operand(operand, *w.values[index]);
+    return operand;
+}
+} // namespace
+
 int operator_command(Interp* interp, int argc, char** argv, void*)
 {
     if (argc < 3)
@@ -64,10 +77,12 @@ int operator_command(Interp* interp, int argc, char** argv, void*)
     ArithOp op = arith_op_of(argv[0]);
     int width = argc > 3 && (op == ArithOp::Shl || op == ArithOp::Shr) ? atol32(argv[3]) : 64;
     ArithValue value;
-    switch (arith_value(op, arith_operand(argv[1]), arith_operand(argv[2]), width, value)) {
+    switch (arith_value(op, word_operand(interp, argv, 1), word_operand(interp, argv, 2), width, value)) {
     case ArithFault::None:
         set_result(interp, value.write());
-        if (!value.plain)
+        if (value.plain)
+            keep_integer(interp->result, value.value);
+        else
             remember_reading(value.text);
         return Ok;
     case ArithFault::IntegerDivision:
@@ -99,7 +114,8 @@ int relational_command(Interp* interp, int argc, char** argv, void*)
         if (std::string_view(argv[i]) == "-unsigned")
             is_unsigned = true;
     bool holds = false;
-    if (!relation_value(relation_of(argv[0]), arith_operand(argv[1]), arith_operand(argv[2]), is_unsigned, holds))
+    if (!relation_value(relation_of(argv[0]), word_operand(interp, argv, 1), word_operand(interp, argv, 2), is_unsigned,
+            holds))
         return report_error(interp, "Unhandled operator '%s' in relational\n", argv[0]); // a renamed operator
     set_result_bool(interp, holds);
     return Ok;
@@ -309,15 +325,18 @@ public:
             return kDeclined;
         int64_t value;
         bool plain = var->parent ? read_plain_decimal(var_value(interp, var).data(), value) // through a link
-                                 : read_plain_string(var->value, value);
+                                 : read_plain_value(var->value, value);
         if (!plain)
             return kDeclined;
-        uint64_t next = m_up ? wrap_add(value, m_step) : wrap_sub(value, m_step);
+        auto next = static_cast<int64_t>(m_up ? wrap_add(value, m_step) : wrap_sub(value, m_step));
         char digits[24];
-        std::string_view text(digits, write_int(digits, static_cast<int64_t>(next)));
+        std::string_view text(digits, write_int(digits, next));
         if (assign_var(interp, var, m_name, text) != 0)
             return Error;
+        if (!var->parent)
+            keep_integer(var->value, next);
         set_result(interp, text);
+        keep_integer(interp->result, next);
         return Ok;
     }
 
@@ -329,21 +348,12 @@ private:
     mutable VariableSlot m_slot;
 };
 
-// The single literal text of a word, or false.
-bool literal_word(const SiteWord& word, std::string_view& text)
-{
-    if (word.expanding || word.pieces.size() != 1 || word.pieces[0].kind != SitePiece::Kind::Text)
-        return false;
-    text = word.pieces[0].text;
-    return true;
-}
-
 std::unique_ptr<const CompiledCommand> compile_increment(std::span<const SiteWord> words)
 {
     std::string_view command, name, step_text = "1";
     if (words.size() < 2 || words.size() > 3 || !literal_word(words[0], command) || !literal_word(words[1], name))
         return nullptr;
-    if (name.empty() || name.find_first_of("()$[]{}\\\" \t") != std::string_view::npos)
+    if (!plain_variable_name(name))
         return nullptr; // elements, indirect names and quoted words are the handler's
     if (words.size() == 3 && !literal_word(words[2], step_text))
         return nullptr;

@@ -229,6 +229,82 @@ namespace {
         return Ok;
     }
 
+    // `if` whose words are all literal, in evaluation mode: its conditions and bodies keep their
+    // steps here, so a run neither looks them up nor reads the keywords again. Expression mode,
+    // and every shape the handler refuses, are the handler's.
+    class CompiledIf final : public CompiledCommand {
+    public:
+        int run(Interp* interp, int argc, char**) const override
+        {
+            if (argc != m_words || expression_mode())
+                return kDeclined;
+            for (const Branch& branch : m_branches) {
+                if (!branch.condition) { // else
+                    return branch.body.run(interp);
+                }
+                int code = branch.condition->run(interp);
+                if (code != Ok)
+                    return code;
+                if (float_true(interp->result))
+                    return branch.body.run(interp);
+            }
+            return Ok; // the result stays as the condition left it
+        }
+
+        // A script kept with its text.
+        class Script {
+        public:
+            explicit Script(std::string_view text)
+                : m_text(text)
+                , m_steps(owned_script(m_text))
+            {
+            }
+            int run(Interp* interp) const
+            {
+                return m_steps ? eval_parsed(interp, m_text, *m_steps) : hadroEval(interp, m_text);
+            }
+
+        private:
+            std::string m_text;
+            std::shared_ptr<const ParsedScript> m_steps;
+        };
+        struct Branch {
+            std::optional<Script> condition; // none for else
+            Script body;
+        };
+        int m_words = 0;
+        std::vector<Branch> m_branches;
+    };
+
+    std::unique_ptr<const CompiledCommand> compile_if(std::span<const SiteWord> words)
+    {
+        std::vector<std::string_view> texts;
+        for (const SiteWord& word : words) {
+            std::string_view text;
+            if (!literal_word(word, text) || text.find('\0') != std::string_view::npos)
+                return nullptr;
+            texts.push_back(text);
+        }
+        size_t n = texts.size();
+        if (n < 3 || n == 4 || n == 7)
+            return nullptr;
+        auto compiled = std::make_unique<CompiledIf>();
+        compiled->m_words = static_cast<int>(n);
+        compiled->m_branches.push_back({ CompiledIf::Script(texts[1]), CompiledIf::Script(texts[2]) });
+        size_t end = n;
+        bool has_else = n >= 5 && iequals(texts[n - 2], "else");
+        if (has_else)
+            end = n - 2;
+        for (size_t i = 3; i < end; i += 3) {
+            if (i + 2 >= end || !iequals(texts[i], "elseif"))
+                return nullptr;
+            compiled->m_branches.push_back({ CompiledIf::Script(texts[i + 1]), CompiledIf::Script(texts[i + 2]) });
+        }
+        if (has_else)
+            compiled->m_branches.push_back({ std::nullopt, CompiledIf::Script(texts[n - 1]) });
+        return compiled;
+    }
+
     int kestaCommandTernary(Interp* interp, int argc, char** argv, void*)
     {
         interp->expression_error = 0;
@@ -987,7 +1063,7 @@ namespace {
         { "goto", kestaCommandGoto, 2, -1 },
         { "goto_block", kestaCommandGotoBlock },
         { "halt", kestaCommandHalt },
-        { "if", kestaCommandIf },
+        { "if", kestaCommandIf, 0, -1, compile_if },
         { "loop", kestaCommandLoop },
         { "resume", kestaCommandResume },
         { "sc", kestaCommandSc, 3, -1 },

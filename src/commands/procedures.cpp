@@ -58,8 +58,10 @@ int kestaCommandReturn(Interp* interp, int argc, char** argv, void*)
         }
         value = i;
     }
-    if (value)
-        set_result(interp, word_value(interp, argc, argv, value));
+    if (const Value* shared = value ? word_ref(interp, argv, value) : nullptr)
+        set_result(interp, *shared);
+    else if (value)
+        set_result(interp, std::string_view(argv[value]));
     else
         interp->result.clear();
     return code;

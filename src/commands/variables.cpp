@@ -4,6 +4,7 @@
 #include "commands/structs.h"
 #include "core/lists.h"
 #include "core/numbers.h"
+#include "core/script_cache.h"
 #include "expression/expression.h"
 #include "incw/console.h"
 #include "incw/hash_table.h"
@@ -56,6 +57,52 @@ int kestaCommandSet(Interp* interp, int argc, char** argv, void*)
             return fill_dictionary(interp, argv[0], name, value);
     }
     return get_set_var(interp, name, &value, true);
+}
+
+// `set NAME VALUE` with a literal name: the variable is found through a lookup kept at that
+// place in the script and given the value itself (or made with it). An element, a typed,
+// constant or pointer variable, a link to a constant, and the set that fills a dictionary are
+// the handler's.
+class CompiledSet final : public CompiledCommand {
+public:
+    explicit CompiledSet(std::string_view name)
+        : m_name(name)
+    {
+    }
+    int run(Interp* interp, int argc, char** argv) const override
+    {
+        const Interp::CommandWords& w = interp->words;
+        if (argc != 3 || w.argv != argv || interp->one_command_mode == VarDictionary)
+            return kDeclined;
+        const Value& value = *w.values[2];
+        Var* var = lookup_variable(interp, m_name, &m_slot);
+        if (!var) { // a new variable, as the handler makes it
+            if (set_var_value(interp, m_name, value) != 0) {
+                interp->result.clear();
+                return Error;
+            }
+            set_result(interp, value);
+            return Ok;
+        }
+        if (var->type != VarAuto || var->is_constant || var->is_pointer
+            || (var->parent && resolve_link(var)->is_constant))
+            return kDeclined;
+        assign_var_value(interp, var, m_name, value);
+        set_result(interp, value);
+        return Ok;
+    }
+
+private:
+    std::string m_name;
+    mutable VariableSlot m_slot;
+};
+
+std::unique_ptr<const CompiledCommand> compile_set(std::span<const SiteWord> words)
+{
+    std::string_view name;
+    if (words.size() != 3 || !literal_word(words[1], name) || !plain_variable_name(name) || name == "-")
+        return nullptr;
+    return std::make_unique<CompiledSet>(name);
 }
 
 int kestaCommandSetResult(Interp* interp, int, char** argv, void*)
@@ -643,7 +690,7 @@ int kestaCommandUnset(Interp* interp, int argc, char** argv, void*)
 }
 
 const CommandEntry kEntries[] = {
-    { "set", kestaCommandSet, 2, 3 },
+    { "set", kestaCommandSet, 2, 3, compile_set },
     { "=", kestaCommandSet, 2, 3 },
     { "setresult", kestaCommandSetResult, 2, 2 },
     { "const", kestaCommandConst, 3, 4 },

@@ -195,6 +195,7 @@ std::uint64_t expose_variable(Interp* interp, const std::shared_ptr<Var>& var)
     block.kind = BlockKind::Variable;
     block.owner = interp;
     block.var = var;
+    var->exposed = true;
     ++s.variable_entries;
     return address;
 }
@@ -250,6 +251,7 @@ std::uint64_t record_address(const std::shared_ptr<Var>& var)
     if (s.records.size() >= s.sweep_records_at)
         s.sweep_records();
     s.records[address] = var;
+    var->exposed = true;
     return address;
 }
 

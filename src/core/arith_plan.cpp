@@ -200,9 +200,11 @@ void set_value_result(Interp* interp, ArithValue& value)
     if (value.plain && value.value >= 0 && value.value <= 9) { // a relation's usual answer
         interp->result.clear();
         interp->result.push_back(static_cast<char>('0' + value.value));
+        keep_integer(interp->result, value.value);
     } else if (value.plain) {
         char digits[24];
         set_result(interp, std::string_view(digits, write_int(digits, value.value)));
+        keep_integer(interp->result, value.value);
     } else {
         set_result(interp, value.text.view());
         remember_reading(value.text);

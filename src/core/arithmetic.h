@@ -70,6 +70,36 @@ inline void read_operand(ArithOperand& operand, const std::string& text)
     operand.has_reading = false;
     operand.plain = read_plain_string(text, operand.value);
 }
+// read_plain_string of a value's text, read once: the answer stays beside the text until it
+// changes (while values keep their forms).
+inline bool read_plain_value(const Value& value, std::int64_t& out)
+{
+    if (!forms_enabled())
+        return read_plain_string(value.text(), out);
+    switch (value.integer_reading(out)) {
+    case 1:
+        return true;
+    case 2:
+        return false;
+    default:
+        break;
+    }
+    bool plain = read_plain_string(value.text(), out);
+    value.keep_integer_reading(plain, out);
+    return plain;
+}
+// Keeps a plain decimal's reading beside the value just given its text (format_int's).
+inline void keep_integer(const Value& value, std::int64_t integer)
+{
+    if (forms_enabled())
+        value.keep_integer_reading(true, integer);
+}
+inline void read_operand(ArithOperand& operand, const Value& value)
+{
+    operand.text = value.c_str();
+    operand.has_reading = false;
+    operand.plain = read_plain_value(value, operand.value);
+}
 // A computed number's text as an operand: its reading comes along.
 inline void read_operand(ArithOperand& operand, const NumberText& number)
 {

@@ -256,8 +256,13 @@ int kestaProcCall(Interp* interp, int argc, char** argv, void* data)
         } else {
             given = word++;
         }
-        int failed = given >= 0 ? set_var_value(interp, formal.name, word_value(interp, argc, argv, given))
-                                : set_var(interp, formal.name, value);
+        int failed;
+        if (given < 0)
+            failed = set_var(interp, formal.name, value);
+        else if (const Value* shared = word_ref(interp, argv, given))
+            failed = set_var_value(interp, formal.name, *shared);
+        else
+            failed = set_var(interp, formal.name, std::string_view(argv[given]));
         if (failed != 0) {
             report_error(interp, "proc '%s' Failed to set variable '%s'\n", argv[0], formal.name.c_str());
             report_error(interp, "proc: Exception calling '%s'\n", argv[0]);

@@ -476,6 +476,52 @@ void trace_line(int colour, const std::string& text)
     return ps.depth == 0 ? Ok : Return;
 }
 
+// The rest of run_command for a name that no command has: `exec` runs it while autoexec is on,
+// else `unknown` does, else it is an error.
+[[gnu::noinline]] int run_missing_command(Interp* interp, int argc, char** argv, std::string_view name, bool& proceed,
+    CallFrame* saved_frame)
+{
+    ProcessState& ps = process();
+    int code;
+    CommandRecord* exec = ps.options.autoexec ? kestaGetCommand(interp, "exec") : nullptr;
+    if (exec) {
+        ++interp->command_counter;
+        code = exec->handler(interp, argc, argv, const_cast<std::uint32_t*>(kZeroBlock));
+        interp->frame = saved_frame;
+        if (code != Ok)
+            return code;
+        proceed = true;
+        return Ok;
+    }
+    CommandRecord* unknown = ps.options.autoexec ? nullptr : kestaGetCommand(interp, "unknown");
+    if (unknown) {
+        std::vector<std::string> words;
+        words.reserve(static_cast<size_t>(argc) + 1);
+        words.emplace_back("unknown");
+        for (int i = 0; i < argc; ++i)
+            words.emplace_back(argv[i]);
+        std::vector<char*> unknown_argv;
+        for (auto& word : words)
+            unknown_argv.push_back(word.data());
+        unknown_argv.push_back(nullptr);
+        ++interp->command_counter;
+        interp->frame->argc = static_cast<int>(words.size());
+        interp->frame->argv = unknown_argv.data();
+        ++ps.depth;
+        code = invoke_command(unknown, interp, static_cast<int>(words.size()), unknown_argv.data());
+        --ps.depth;
+    } else {
+        std::string n(name);
+        code = report_error(interp, "eval: Command or proc '%.50s' was not found (autoexec is OFF)\n", n.c_str());
+    }
+    interp->frame = saved_frame;
+    if (code == Return) {
+        proceed = true;
+        return frame_level(interp) <= 0 ? Ok : Return;
+    }
+    return code;
+}
+
 // Runs the command whose words are in `w`. Returns the code; `proceed` tells whether the
 // evaluation goes on with the next command.
 // Where a command stands in a kept script: what its compiler reads.
@@ -520,6 +566,12 @@ std::vector<SiteWord> site_words(const CommandSite& site)
     return words;
 }
 
+[[gnu::noinline]] void compile_at(const CommandRecord* command, CommandSlot& slot, const CommandSite& site)
+{
+    slot.compiled = command->compiler(site_words(site));
+    slot.compiled_by = command->compiler;
+}
+
 // Runs a command through the form compiled at its place (compiled on its first run there), or
 // through its handler when the form declines.
 int run_compiled(Interp* interp, const CommandRecord* command, CommandSlot& slot, const CommandSite& site, int argc,
@@ -527,10 +579,8 @@ int run_compiled(Interp* interp, const CommandRecord* command, CommandSlot& slot
 {
     if (!site.script.kept || !forms_enabled()) // a script compiled for one run keeps nothing
         return invoke_command(command, interp, argc, argv);
-    if (slot.compiled_by != command->compiler) {
-        slot.compiled = command->compiler(site_words(site));
-        slot.compiled_by = command->compiler;
-    }
+    if (slot.compiled_by != command->compiler) [[unlikely]]
+        compile_at(command, slot, site);
     if (slot.compiled && takes_word_count(command, argc)) {
         int code = slot.compiled->run(interp, argc, argv);
         if (code != kDeclined)
@@ -539,7 +589,8 @@ int run_compiled(Interp* interp, const CommandRecord* command, CommandSlot& slot
     return invoke_command(command, interp, argc, argv);
 }
 
-int run_command(Interp* interp, int argc, char** argv, std::string_view name, bool& proceed, CommandSlot* slot,
+[[gnu::always_inline]] inline int run_command(Interp* interp, int argc, char** argv, std::string_view name, bool& proceed,
+    CommandSlot* slot,
     const CommandSite* site = nullptr)
 {
     ProcessState& ps = process();
@@ -571,46 +622,8 @@ int run_command(Interp* interp, int argc, char** argv, std::string_view name, bo
             slot->record = command;
         }
     }
-    if (!command) {
-        int code;
-        CommandRecord* exec = ps.options.autoexec ? kestaGetCommand(interp, "exec") : nullptr;
-        if (exec) {
-            ++interp->command_counter;
-            code = exec->handler(interp, argc, argv, const_cast<std::uint32_t*>(kZeroBlock));
-            interp->frame = saved_frame;
-            if (code != Ok)
-                return code;
-            proceed = true;
-            return Ok;
-        }
-        CommandRecord* unknown = ps.options.autoexec ? nullptr : kestaGetCommand(interp, "unknown");
-        if (unknown) {
-            std::vector<std::string> words;
-            words.reserve(static_cast<size_t>(argc) + 1);
-            words.emplace_back("unknown");
-            for (int i = 0; i < argc; ++i)
-                words.emplace_back(argv[i]);
-            std::vector<char*> unknown_argv;
-            for (auto& word : words)
-                unknown_argv.push_back(word.data());
-            unknown_argv.push_back(nullptr);
-            ++interp->command_counter;
-            interp->frame->argc = static_cast<int>(words.size());
-            interp->frame->argv = unknown_argv.data();
-            ++ps.depth;
-            code = invoke_command(unknown, interp, static_cast<int>(words.size()), unknown_argv.data());
-            --ps.depth;
-        } else {
-            std::string n(name);
-            code = report_error(interp, "eval: Command or proc '%.50s' was not found (autoexec is OFF)\n", n.c_str());
-        }
-        interp->frame = saved_frame;
-        if (code == Return) {
-            proceed = true;
-            return frame_level(interp) <= 0 ? Ok : Return;
-        }
-        return code;
-    }
+    if (!command) [[unlikely]]
+        return run_missing_command(interp, argc, argv, name, proceed, saved_frame);
 
     // A built-in command with no tracing, stack trace, stepping or profiling on: the short way.
     if (commands_watched(interp) || command->procedure_mark) [[unlikely]]

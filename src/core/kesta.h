@@ -57,6 +57,20 @@ public:
     virtual int run(Interp* interp, int argc, char** argv) const = 0;
 };
 inline constexpr int kDeclined = -1;
+// The single literal text of a word, or false.
+inline bool literal_word(const SiteWord& word, std::string_view& text)
+{
+    if (word.expanding || word.pieces.size() != 1 || word.pieces[0].kind != SitePiece::Kind::Text)
+        return false;
+    text = word.pieces[0].text;
+    return true;
+}
+// A literal variable name a compiled command may keep a lookup for: no element, substitution,
+// quote or blank in it.
+inline bool plain_variable_name(std::string_view name)
+{
+    return !name.empty() && name.find_first_of("()$[]{}\\\" \t") == std::string_view::npos;
+}
 // Null when the words give the command nothing to compile.
 using CommandCompiler = std::unique_ptr<const CompiledCommand> (*)(std::span<const SiteWord> words);
 
@@ -114,6 +128,9 @@ struct Var {
     // (a dictionary's pairs written out once, then shared by every read until the next change).
     Value text_form;
     bool text_form_current = false;
+    // The record's address, or its bytes', was handed out to a script: it is never reused for
+    // another variable (a record nothing holds is otherwise kept for the next frame).
+    bool exposed = false;
 };
 
 // What a typed variable does that a plain one does not: the family that owns a type (dictionaries,
@@ -419,6 +436,12 @@ inline Value word_value(Interp* interp, int argc, char** argv, int index)
     if (w.argv == argv && index < w.argc)
         return *w.values[index];
     return index < argc ? Value(argv[index]) : Value();
+}
+// The same without a copy: null when `argv` is not the running command's words.
+inline const Value* word_ref(Interp* interp, char** argv, int index)
+{
+    const Interp::CommandWords& w = interp->words;
+    return w.argv == argv && index < w.argc ? w.values[index] : nullptr;
 }
 // The value behind `word` when it is one of the running command's words, else null.
 const Value* current_word(Interp* interp, std::string_view word);

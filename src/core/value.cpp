@@ -60,6 +60,7 @@ void Value::assign_elsewhere(std::string_view text)
     if (m_rep && m_rep->refs == 1) {
         // `text` may lie inside our own buffer or our form: the form goes once it is copied.
         std::unique_ptr<Form> kept = std::move(m_rep->form);
+        m_rep->reading = 0;
         m_rep->text.assign(text.data(), text.size());
         return;
     }
@@ -77,6 +78,7 @@ Value& Value::operator=(std::string&& text)
 {
     if (m_rep && m_rep->refs == 1) {
         std::unique_ptr<Form> kept = std::move(m_rep->form);
+        m_rep->reading = 0;
         m_rep->text = std::move(text);
         return *this;
     }
@@ -92,6 +94,7 @@ void Value::clear_elsewhere()
 {
     if (m_rep && m_rep->refs == 1) {
         m_rep->form.reset();
+        m_rep->reading = 0;
         m_rep->text.clear();
         return;
     }
@@ -109,6 +112,7 @@ std::string& Value::edit()
         m_rep = rep;
     } else {
         m_rep->form.reset();
+        m_rep->reading = 0;
     }
     return m_rep->text;
 }

@@ -33,6 +33,10 @@ struct Form {
 
 struct ValueRep {
     std::uint32_t refs = 1;
+    // The text read as a plain decimal (see Value::integer_reading), kept beside it until the
+    // text changes: 0 not read yet, 1 a plain decimal whose value is `integer`, 2 no plain decimal.
+    std::uint8_t reading = 0;
+    std::int64_t integer = 0;
     std::string text;
     std::unique_ptr<Form> form;
     // Records come from a free list: a procedure's arguments and a loop's words make and drop
@@ -124,6 +128,7 @@ public:
         // The library's general assignment is several times slower for the small values
         // loops store.
         if (m_rep && m_rep->refs == 1 && !m_rep->form) {
+            m_rep->reading = 0;
             std::string& to = m_rep->text;
             const char* begin = to.data();
             bool inside = text.data() >= begin && text.data() <= begin + to.capacity();
@@ -139,6 +144,7 @@ public:
     void clear()
     {
         if (m_rep && m_rep->refs == 1 && !m_rep->form) {
+            m_rep->reading = 0;
             m_rep->text.clear();
             return;
         }
@@ -180,12 +186,33 @@ public:
     // next change of either holder would then need a fresh allocation).
     [[gnu::always_inline]] void hold(const Value& other)
     {
-        if (other.size() >= kShareFrom || other.form())
+        if (other.size() >= kShareFrom || other.form()) {
             *this = other;
-        else if (m_rep != other.m_rep)
+        } else if (m_rep != other.m_rep) {
             assign(std::string_view(other.text()));
+            if (m_rep && other.m_rep) { // the same text: the same reading
+                m_rep->reading = other.m_rep->reading;
+                m_rep->integer = other.m_rep->integer;
+            }
+        }
     }
     static constexpr size_t kShareFrom = 64;
+
+    // The text's reading as a plain decimal (an optional sign and 1 to 18 digits), kept by the
+    // readers of numbers: 0 not read yet, 1 a plain decimal (`value` is set), 2 none. Any change
+    // of the text forgets it.
+    std::uint8_t integer_reading(std::int64_t& value) const
+    {
+        value = m_rep ? m_rep->integer : 0;
+        return m_rep ? m_rep->reading : 0;
+    }
+    void keep_integer_reading(bool plain, std::int64_t value) const
+    {
+        if (m_rep) {
+            m_rep->reading = plain ? 1 : 2;
+            m_rep->integer = value;
+        }
+    }
 
     // Sharing
     bool shared() const { return m_rep && m_rep->refs > 1; }

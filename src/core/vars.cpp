@@ -69,9 +69,56 @@ template <typename T> struct VarAllocator {
     template <typename U> bool operator==(const VarAllocator<U>&) const { return true; }
 };
 
+// Records a cleared frame let go of, kept with their buffers (the value's and the name's) for
+// the next frame's variables: a procedure call makes and drops the same few on every call.
+std::vector<std::shared_ptr<Var>>& spare_vars()
+{
+    static auto& spare = *new std::vector<std::shared_ptr<Var>>;
+    return spare;
+}
+constexpr size_t kMostSpareVars = 1024;
+
+// Takes `var` back as make_var would give it, keeping its buffers.
+void recycle_var(std::shared_ptr<Var>&& var)
+{
+    Var& v = *var;
+    // A new field of Var must be reset here too.
+    constexpr size_t kLongestKept = 256; // a longer buffer is let go rather than kept idle
+    if (v.value.text().capacity() > kLongestKept)
+        v.value.reset();
+    else
+        v.value.clear();
+    v.name.clear();
+    v.type = VarAuto;
+    v.size = 0;
+    v.is_pointer = 0;
+    v.is_constant = 0;
+    v.is_protected = 0;
+    v.ignore_case = 0;
+    v.list.reset();
+    v.level = 0;
+    v.parent.reset();
+    v.stack.reset();
+    v.table.reset();
+    v.changed = 0;
+    v.subscript.clear();
+    v.has_subscript = false;
+    v.text_form.reset();
+    v.text_form_current = false;
+    spare_vars().push_back(std::move(var));
+}
+
 } // namespace
 
-std::shared_ptr<Var> make_var() { return std::allocate_shared<Var>(VarAllocator<Var>()); }
+std::shared_ptr<Var> make_var()
+{
+    auto& spare = spare_vars();
+    if (spare.empty())
+        return std::allocate_shared<Var>(VarAllocator<Var>());
+    std::shared_ptr<Var> var = std::move(spare.back());
+    spare.pop_back();
+    return var;
+}
 
 namespace {
 
@@ -200,7 +247,14 @@ void VarTable::exchange_names(Var* first, Var* second)
 void VarTable::clear()
 {
     m_index.clear();
-    m_order.clear(); // the records go after the index that points into their names
+    // The records go after the index that points into their names; one that nothing else holds
+    // is kept for reuse.
+    if (forms_enabled()) {
+        for (std::shared_ptr<Var>& var : m_order)
+            if (var && var.use_count() == 1 && !var->exposed && spare_vars().size() < kMostSpareVars)
+                recycle_var(std::move(var));
+    }
+    m_order.clear();
     m_count = 0;
     m_holes = 0;
     m_longest = 0;
