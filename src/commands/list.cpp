@@ -253,6 +253,9 @@ namespace {
                 Braces::SpaceOrTab);
         }
         interp->result = std::move(out);
+        if (forms_enabled())
+            keep_joined_list(interp->result,
+                std::make_shared<ListElements>(elements.begin() + first, elements.begin() + last + 1));
         return Ok;
     }
 
@@ -325,6 +328,16 @@ namespace {
         }
         out.resize(trim_right_spaces(out).size());
         interp->result = std::move(out);
+        if (forms_enabled()) {
+            auto kept = std::make_shared<ListElements>();
+            if (first > 0)
+                kept->assign(elements.begin(), elements.begin() + std::min(first, count));
+            for (int i = 4; i < argc; ++i)
+                kept->emplace_back(argv[i]);
+            if (last < count - 1)
+                kept->insert(kept->end(), elements.begin() + last + 1, elements.end());
+            keep_joined_list(interp->result, std::move(kept));
+        }
         return Ok;
     }
 
@@ -339,6 +352,8 @@ namespace {
                 out += ' ';
         }
         interp->result = std::move(out);
+        if (forms_enabled())
+            keep_joined_list(interp->result, std::make_shared<ListElements>(elements.rbegin(), elements.rend()));
         return Ok;
     }
 
@@ -483,11 +498,25 @@ namespace {
         }
         SortBy by = integer ? SortBy::Integer : real ? SortBy::Real : nocase ? SortBy::NoCase : SortBy::Bytes;
 
+        // The list's elements, kept with its value when they are read again unchanged (the form
+        // keeps empty groups, which this split drops: a list with one splits here).
         std::string_view list = argv[1];
-        if (Var* var = kestaGetVar(interp, list))
+        const Value* value = word_ref(interp, argv, 1);
+        if (Var* var = kestaGetVar(interp, list)) {
             list = var_value(interp, var);
-        std::vector<std::string> elements;
-        size_t count = static_cast<size_t>(split_list_ex(list, elements));
+            value = plain_value_ref(interp, var);
+        }
+        std::shared_ptr<const ListElements> kept;
+        if (value && forms_enabled()) {
+            value_list(*value, Splitter::Extended, kept);
+            if (std::any_of(kept->begin(), kept->end(), [](const std::string& e) { return e.empty(); }))
+                kept.reset();
+        }
+        std::vector<std::string> split;
+        if (!kept)
+            split_list_ex(list, split);
+        const std::vector<std::string>& elements = kept ? *kept : split;
+        size_t count = elements.size();
         if (count < 1) {
             set_result(interp, "");
             return Ok;
@@ -523,6 +552,13 @@ namespace {
             append_element(out, elements[order[i]], Braces::SpaceOnly);
         }
         interp->result = std::move(out);
+        if (forms_enabled()) { // the sorted elements are the result's, when it reads them back as they are
+            auto sorted = std::make_shared<ListElements>();
+            sorted->reserve(count);
+            for (size_t i = 0; i < count; ++i)
+                sorted->push_back(elements[order[i]]);
+            keep_joined_list(interp->result, std::move(sorted));
+        }
         return Ok;
     }
 

@@ -27,6 +27,8 @@ namespace {
 // holds it ready, is that script's own value.
 struct WordList {
     std::vector<Value> values;
+    // The variables' values that make whole words, held while the command runs.
+    std::vector<Value> held;
     std::vector<char*> argv; // a ready word's text; null while the word is built in `values`
     std::vector<const Value*> sources; // the value behind each word
     size_t count = 0;
@@ -42,10 +44,28 @@ struct WordList {
         word.clear();
         return word.edit();
     }
-    // A word that is `value` itself (a short plain text is copied, see Value::hold).
-    [[gnu::always_inline]] void add_shared(const Value& value)
+    // A word that is a variable's `value` itself, held (not copied) until the command ends:
+    // the variable is alone with it again then, and may change it in place.
+    [[gnu::always_inline]] void add_held(const Value& value)
     {
-        next_built().hold(value);
+        if (count == values.size()) [[unlikely]]
+            grow();
+        if (count == 0) {
+            name_ready = true;
+            built = 0;
+        }
+        Value& word = held[count];
+        word = value;
+        if (count == 0)
+            ready_name = word;
+        sources[count] = &word;
+        argv[count++] = const_cast<char*>(word.c_str());
+        may_share = true;
+    }
+    // A word set once the bracket that makes it has run (see share_at).
+    void add_pending()
+    {
+        next_built();
         may_share = true;
     }
     // Word `index` becomes `value` itself, as add_shared makes it.
@@ -101,9 +121,11 @@ struct WordList {
     void finish()
     {
         if (may_share) {
-            for (size_t i = 0; i < count; ++i)
+            for (size_t i = 0; i < count; ++i) {
+                held[i].reset();
                 if (values[i].shared())
                     values[i].reset();
+            }
             may_share = false;
         }
         count = 0;
@@ -136,9 +158,18 @@ private:
     }
     void grow()
     {
+        auto before = reinterpret_cast<std::uintptr_t>(held.data());
+        size_t before_size = held.size();
         values.emplace_back();
+        held.emplace_back();
         argv.resize(values.size() + 1);
         sources.resize(values.size() + 1);
+        // The words held so far moved with the list.
+        for (size_t i = 0; i < count; ++i) {
+            auto at = reinterpret_cast<std::uintptr_t>(sources[i]);
+            if (at >= before && at < before + before_size * sizeof(Value))
+                sources[i] = &held[(at - before) / sizeof(Value)];
+        }
     }
 };
 
@@ -1007,7 +1038,7 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
             && interp->frame) {
             if (Var* var = lookup_variable(interp, token, &script->variables[step->slot])) {
                 if (const Value* value = plain_value_ref(interp, var)) {
-                    w.add_shared(*value);
+                    w.add_held(*value);
                     continue;
                 }
             }
@@ -1017,7 +1048,7 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
             piece.clear();
             out = &piece;
         } else if (whole && step->kind == StepKind::Command) {
-            w.add_shared(Value()); // set once the bracket has run
+            w.add_pending();
         } else if (step->starts_word) {
             out = &w.add();
         } else {

@@ -44,4 +44,28 @@ const ListElements& value_list(const Value& value, Splitter splitter, std::share
     return *holder;
 }
 
+void keep_joined_list(const Value& value, std::shared_ptr<const ListElements> elements)
+{
+    if (!forms_enabled() || value.empty() || value.form() || elements->empty())
+        return;
+    size_t joined = elements->size() - 1;
+    for (const std::string& element : *elements) {
+        joined += element.size();
+        if (element.empty())
+            return;
+        for (char c : element) {
+            bool plain = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.'
+                || c == '_' || c == '+' || c == '-' || c == ':' || c == ',' || c == '/' || c == '@' || c == '=';
+            if (!plain)
+                return;
+        }
+    }
+    if (joined != value.size())
+        return; // not the text the elements make
+    auto form = std::make_unique<ListForm>();
+    form->split[static_cast<size_t>(Splitter::Plain)] = elements;
+    form->split[static_cast<size_t>(Splitter::Extended)] = std::move(elements);
+    value.set_form(std::move(form));
+}
+
 } // namespace kesta

@@ -47,6 +47,10 @@ struct ListForm : Form {
 // off, split for this caller alone). `holder` keeps them alive.
 const ListElements& value_list(const Value& value, Splitter splitter, std::shared_ptr<const ListElements>& holder,
                                bool* quote_newline = nullptr);
+// Gives `value`, whose text was just written as `elements` joined by single spaces, those
+// elements as its form under both splitters, when each is a plain word (letters, digits and
+// . _ + - : , / @ =) that both give back as it stands; else leaves the value without one.
+void keep_joined_list(const Value& value, std::shared_ptr<const ListElements> elements);
 // The list form holding `value`'s elements under `splitter`, or null.
 const ListForm* list_form(const Value& value, Splitter splitter);
 

@@ -101,7 +101,7 @@ void Value::clear_elsewhere()
     release();
 }
 
-std::string& Value::edit()
+std::string& Value::edit_elsewhere()
 {
     if (!m_rep) {
         m_rep = new ValueRep;

@@ -151,7 +151,14 @@ public:
         clear_elsewhere();
     }
     // The text for changing in place (copied first when shared); its form is dropped.
-    std::string& edit();
+    std::string& edit()
+    {
+        if (m_rep && m_rep->refs == 1 && !m_rep->form) [[likely]] {
+            m_rep->reading = 0;
+            return m_rep->text;
+        }
+        return edit_elsewhere();
+    }
     Value& append(std::string_view more)
     {
         std::unique_ptr<Form> kept = m_rep ? std::move(m_rep->form) : nullptr; // `more` may lie in it
@@ -245,6 +252,7 @@ public:
 private:
     static inline const std::string kEmptyText {};
     void assign_elsewhere(std::string_view text);
+    std::string& edit_elsewhere();
     void clear_elsewhere();
     void release()
     {
