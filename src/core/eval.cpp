@@ -35,7 +35,8 @@ struct WordList {
     size_t built = 0; // how many of the words are built (at most; none once a whole command is ready)
     bool name_ready = false;
     std::string_view ready_name; // the first word, when it is ready
-    bool may_share = false; // a word of this command was given another holder's value
+    bool may_share = false; // a built word of this command shares another holder's value
+    std::vector<std::uint32_t> held_words; // which words are held
 
     // A word to build: empty, in a buffer of its own.
     std::string& add()
@@ -59,20 +60,17 @@ struct WordList {
         if (count == 0)
             ready_name = word;
         sources[count] = &word;
+        held_words.push_back(static_cast<std::uint32_t>(count));
         argv[count++] = const_cast<char*>(word.c_str());
-        may_share = true;
     }
     // A word set once the bracket that makes it has run (see share_at).
-    void add_pending()
-    {
-        next_built();
-        may_share = true;
-    }
-    // Word `index` becomes `value` itself, as add_shared makes it.
+    void add_pending() { next_built(); }
+    // Word `index` becomes `value` itself (a short plain text is copied, see Value::hold).
     void share_at(size_t index, const Value& value)
     {
         values[index].hold(value);
-        may_share = true;
+        if (values[index].shared())
+            may_share = true;
     }
     void add_ready(const Value& value)
     {
@@ -120,12 +118,15 @@ struct WordList {
     // holder left alone with it may change it in place.
     void finish()
     {
-        if (may_share) {
-            for (size_t i = 0; i < count; ++i) {
+        if (!held_words.empty()) {
+            for (std::uint32_t i : held_words)
                 held[i].reset();
+            held_words.clear();
+        }
+        if (may_share) {
+            for (size_t i = 0; i < count; ++i)
                 if (values[i].shared())
                     values[i].reset();
-            }
             may_share = false;
         }
         count = 0;
