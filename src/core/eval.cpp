@@ -116,20 +116,23 @@ struct WordList {
     }
     // Ends the command: words that share a value with something else let it go, so that the
     // holder left alone with it may change it in place.
-    void finish()
+    [[gnu::always_inline]] void finish()
     {
-        if (!held_words.empty()) {
-            for (std::uint32_t i : held_words)
-                held[i].reset();
-            held_words.clear();
-        }
+        if (!held_words.empty() || may_share)
+            let_go();
+        count = 0;
+    }
+    [[gnu::noinline]] void let_go()
+    {
+        for (std::uint32_t i : held_words)
+            held[i].reset();
+        held_words.clear();
         if (may_share) {
             for (size_t i = 0; i < count; ++i)
                 if (values[i].shared())
                     values[i].reset();
             may_share = false;
         }
-        count = 0;
     }
     // The ready words become built ones (for the callers that change words in place).
     void copy_ready()
@@ -176,12 +179,16 @@ private:
 
 std::vector<std::unique_ptr<WordList>> word_pool;
 
-WordList& words_for_depth(int depth)
+[[gnu::noinline]] void grow_word_pool(int depth)
 {
-    if (static_cast<size_t>(depth) >= word_pool.size()) [[unlikely]] {
-        while (static_cast<int>(word_pool.size()) <= depth)
-            word_pool.push_back(std::make_unique<WordList>());
-    }
+    while (static_cast<int>(word_pool.size()) <= depth)
+        word_pool.push_back(std::make_unique<WordList>());
+}
+
+inline WordList& words_for_depth(int depth)
+{
+    if (static_cast<size_t>(depth) >= word_pool.size()) [[unlikely]]
+        grow_word_pool(depth);
     return *word_pool[static_cast<size_t>(depth)];
 }
 
@@ -684,8 +691,9 @@ int run_compiled(Interp* interp, const CommandRecord* command, CommandSlot& slot
 } // namespace
 
 namespace {
+// `plan_tried`: the caller has tried the script's arithmetic plan already.
 int evaluate(Interp* interp, std::string_view text, int substitute_only, int keep_variables,
-             const ParsedScript* known);
+             const ParsedScript* known, bool plan_tried = false);
 int run_single_command(Interp* interp, std::string_view text, const ParsedScript& script);
 bool run_script_plan(Interp* interp, std::string_view text, const ParsedScript& script);
 int guarded_evaluate(Interp* interp, std::string_view text, int substitute_only, int keep_variables,
@@ -868,7 +876,7 @@ int eval_parsed(Interp* interp, std::string_view text, const ParsedScript& scrip
             return Ok; // an arithmetic script, computed without an evaluation
         if (script.single_ready)
             return run_single_command(interp, text, script);
-        return evaluate(interp, text, 0, 0, &script);
+        return evaluate(interp, text, 0, 0, &script, true);
     }
     return guarded_evaluate(interp, text, 0, 0, &script);
 }
@@ -951,7 +959,7 @@ bool run_script_plan(Interp* interp, std::string_view text, const ParsedScript& 
 }
 
 int evaluate(Interp* interp, std::string_view text, int substitute_only, int keep_variables,
-             const ParsedScript* known)
+             const ParsedScript* known, bool plan_tried)
 {
     ProcessState& ps = process();
     if (ps.eval_depth >= kMaxEvalDepth)
@@ -983,7 +991,7 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
         ParsedScript& scratch = scratch_for_depth(ps.eval_depth);
         compile_script(text, scratch);
         script = &scratch;
-    } else if (!substitute_only && !keep_variables && run_script_plan(interp, text, *script)) {
+    } else if (!substitute_only && !keep_variables && !plan_tried && run_script_plan(interp, text, *script)) {
         return Ok;
     }
     const char* base = text.data();
@@ -1097,7 +1105,7 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
                 if (bracket && run_script_plan(interp, token, *bracket))
                     code = Ok; // an arithmetic bracket, computed without a nested evaluation
                 else
-                    code = bracket ? evaluate(interp, token, 0, 0, bracket.get()) : hadroEval(interp, token, 0, 0);
+                    code = bracket ? evaluate(interp, token, 0, 0, bracket.get(), true) : hadroEval(interp, token, 0, 0);
             } else {
                 code = hadroEval(interp, token, 0, 0);
             }

@@ -1,5 +1,6 @@
 // Prefix arithmetic, comparison, assignment and increment commands, driven through scripts.
 #include "test_interp.h"
+#include "core/arithmetic.h"
 
 #include <gtest/gtest.h>
 
@@ -244,3 +245,45 @@ TEST(Arith, LoopPathsKeepTheResultBuffer)
 }
 
 } // namespace
+
+// A value's reading as a plain decimal is worked out once and kept beside its text; every way
+// of changing the text forgets it, and a copy of a short text takes it along.
+TEST(Arith, IntegerReadingFollowsTheText)
+{
+    if (!forms_enabled())
+        GTEST_SKIP() << "readings are kept only with the forms on";
+    std::int64_t n = 0;
+    Value v(std::string_view("123"));
+    ASSERT_TRUE(read_plain_value(v, n));
+    EXPECT_EQ(n, 123);
+    EXPECT_EQ(v.integer_reading(n), 1);
+
+    v.append("4");
+    EXPECT_EQ(v.integer_reading(n), 0);
+    ASSERT_TRUE(read_plain_value(v, n));
+    EXPECT_EQ(n, 1234);
+
+    v.assign("12a");
+    EXPECT_FALSE(read_plain_value(v, n));
+    EXPECT_EQ(v.integer_reading(n), 2);
+    v.edit()[2] = '7';
+    ASSERT_TRUE(read_plain_value(v, n));
+    EXPECT_EQ(n, 127);
+
+    Value copy;
+    copy.hold(v); // a short text is copied, with its reading
+    EXPECT_EQ(copy.integer_reading(n), 1);
+    EXPECT_EQ(n, 127);
+    Value shared = v;
+    shared.push_back('0'); // copied on write: the original keeps its text and reading
+    ASSERT_TRUE(read_plain_value(shared, n));
+    EXPECT_EQ(n, 1270);
+    ASSERT_TRUE(read_plain_value(v, n));
+    EXPECT_EQ(n, 127);
+
+    v.clear();
+    EXPECT_FALSE(read_plain_value(v, n));
+    v = std::string("-9");
+    ASSERT_TRUE(read_plain_value(v, n));
+    EXPECT_EQ(n, -9);
+}

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -86,6 +87,38 @@ TEST(ListForm, AnotherSplitterReplacesTheFormNotTheHoldersElements)
     value_list(value, Splitter::Extended, extended);
     EXPECT_EQ(elements, split("{} a", Splitter::Plain));
     EXPECT_EQ(*extended, split("{} a", Splitter::Extended));
+}
+
+// A list made by joining elements keeps them as its form only when the splitters give the same
+// elements back from its text: plain words joined by single spaces.
+TEST(ListForm, JoinedListKeptOnlyWhenItReadsBack)
+{
+    if (!forms_enabled())
+        GTEST_SKIP() << "forms are off";
+    struct Case {
+        std::vector<std::string> elements;
+        std::string_view text;
+        bool kept;
+    };
+    const Case cases[] = {
+        { { "3", "-1", "+5", "a/b", "x=y", "k:v", "1.5" }, "3 -1 +5 a/b x=y k:v 1.5", true },
+        { { "b c", "a" }, "{b c} a", false },
+        { { "", "a" }, "{} a", false },
+        { { "a", "b" }, "a  b", false }, // not the text the elements make
+        { { "a\\b" }, "a\\b", false },
+        { { "\"q\"" }, "\"q\"", false },
+    };
+    for (const Case& c : cases) {
+        Value value(c.text);
+        keep_joined_list(value, std::make_shared<ListElements>(c.elements));
+        EXPECT_EQ(list_form(value, Splitter::Plain) != nullptr, c.kept) << c.text;
+        if (!c.kept)
+            continue;
+        for (Splitter splitter : { Splitter::Plain, Splitter::Extended }) {
+            std::shared_ptr<const ListElements> holder;
+            EXPECT_EQ(value_list(value, splitter, holder), split(c.text, splitter)) << c.text;
+        }
+    }
 }
 
 } // namespace
