@@ -331,10 +331,14 @@ public:
         auto next = static_cast<int64_t>(m_up ? wrap_add(value, m_step) : wrap_sub(value, m_step));
         char digits[24];
         std::string_view text(digits, write_int(digits, next));
-        if (assign_var(interp, var, m_name, text) != 0)
-            return Error;
-        if (!var->parent)
+        if (!var->parent) { // a plain variable of its own: stored as assign_var stores it
+            var->value.assign(text);
+            var->size = static_cast<int>(text.size());
+            var->changed = 1;
             keep_integer(var->value, next);
+        } else if (assign_var(interp, var, m_name, text) != 0) {
+            return Error;
+        }
         set_result(interp, text);
         keep_integer(interp->result, next);
         return Ok;

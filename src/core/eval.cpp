@@ -291,12 +291,30 @@ int subscript_value(Interp* interp, const Parser& p, std::string_view name, std:
         sub.remove_prefix(1);
     while (!sub.empty() && (sub.back() == ' ' || sub.back() == '\t'))
         sub.remove_suffix(1);
-    std::string subscript(sub);
-    int code = hadroEval(interp, subscript, 1, 0);
-    if (code != Ok || interp->result.empty())
-        return report_error(interp, "eval: Error parsing array subscript '%s'\n", subscript.c_str());
-    std::string evaluated = std::move(interp->result);
-    interp->result.clear();
+    std::string evaluated;
+    auto plain_word = [](std::string_view text) {
+        for (char c : text) {
+            switch (c) {
+            case '$': case '[': case ']': case '{': case '}': case '\\': case '"': case '#': case ';':
+            case ' ': case '\t': case '\r': case '\n':
+                return false;
+            default:
+                break;
+            }
+        }
+        return !text.empty();
+    };
+    if (plain_word(sub)) {
+        evaluated.assign(sub); // one plain word substitutes to itself
+        interp->result.clear(); // as the substitution below leaves it
+    } else {
+        std::string subscript(sub);
+        int code = hadroEval(interp, subscript, 1, 0);
+        if (code != Ok || interp->result.empty())
+            return report_error(interp, "eval: Error parsing array subscript '%s'\n", subscript.c_str());
+        evaluated.assign(interp->result.text()); // copied: the result keeps its buffer
+        interp->result.clear();
+    }
     const std::string* value = nullptr;
     if (!array_fetch(interp, name, evaluated, &value)) {
         std::string n(name);

@@ -607,9 +607,10 @@ int get_set_var(Interp* interp, std::string_view name, const Value* value, bool 
     size_t open = name.find('(');
     if (open != std::string_view::npos) {
         size_t close = name.find(')', open);
-        std::string full(name);
-        if (close == std::string_view::npos || close < open + 2)
+        if (close == std::string_view::npos || close < open + 2) {
+            std::string full(name);
             return report_error(interp, "%s: Syntax error '%s'\n", command, full.c_str());
+        }
         std::string_view array = name.substr(0, open);
         std::string_view subscript = name.substr(open + 1, close - open - 1);
         while (!subscript.empty() && subscript.front() == '"')

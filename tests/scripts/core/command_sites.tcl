@@ -140,3 +140,21 @@ proc readings {} {
     return $out
 }
 puts "readings: [readings]"
+
+# Array elements read with literal subscripts and substituted ones, pass after pass; a command
+# that leaves the result as it found it sees what the subscript's reading left there.
+proc elements {} {
+    set a(total) 4
+    set a(7) seven
+    set a(x-y.z) dotted
+    set k 7
+    set out {}
+    for {set i 0} {< $i 2} {incr i} {
+        lappend out $a(total) $a(7) $a(x-y.z) $a($k) [+ $a(total) $i]
+        lappend out [catch {set missing $a(nosuch)} r] $r
+        set r [lrange $a(total) 1 0]
+        lappend out "<$r>"
+    }
+    return $out
+}
+puts "elements: [elements]"
