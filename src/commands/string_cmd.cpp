@@ -271,8 +271,9 @@ namespace {
 int kestaCommandString(Interp* interp, int argc, char** argv, void*)
 {
     const Subcommand* found = nullptr;
+    const std::string_view name = word_text(interp, argv, 1);
     for (const Subcommand& sub : kSubcommands) {
-        if (equal_nocase(sub.name, argv[1])) {
+        if (equal_nocase(sub.name, name)) {
             found = &sub;
             break;
         }

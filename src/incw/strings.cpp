@@ -64,10 +64,8 @@ namespace {
 
 } // namespace
 
-bool equal_nocase(std::string_view a, std::string_view b)
+bool equal_nocase_bytes(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
     for (size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
         if (x >= 'A' && x <= 'Z')

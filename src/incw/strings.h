@@ -15,8 +15,13 @@ namespace kesta {
 // itself. No bracket classes and no escape character.
 bool wildcard_match(std::string_view text, std::string_view pattern, bool nocase);
 
-// Whole-text equality with ASCII case folded.
-bool equal_nocase(std::string_view a, std::string_view b);
+// Whole-text equality with ASCII case folded. Inline for its usual answer, a different length
+// (subcommand tables are searched with it).
+bool equal_nocase_bytes(std::string_view a, std::string_view b); // of two texts of one length
+inline bool equal_nocase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && equal_nocase_bytes(a, b);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Growing text
