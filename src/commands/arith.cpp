@@ -324,8 +324,9 @@ public:
         if (!var || var->type != VarAuto)
             return kDeclined;
         int64_t value;
-        bool plain = var->parent ? read_plain_decimal(var_value(interp, var).data(), value) // through a link
-                                 : read_plain_value(var->value, value);
+        const Value* current = var->parent ? plain_value_ref(interp, var) : &var->value; // through a link
+        bool plain = current ? read_plain_value(*current, value)
+                             : read_plain_decimal(var_value(interp, var).data(), value);
         if (!plain)
             return kDeclined;
         auto next = static_cast<int64_t>(m_up ? wrap_add(value, m_step) : wrap_sub(value, m_step));
@@ -338,6 +339,8 @@ public:
             keep_integer(var->value, next);
         } else if (assign_var(interp, var, m_name, text) != 0) {
             return Error;
+        } else if (const Value* stored = plain_value_ref(interp, var)) {
+            keep_integer(*stored, next);
         }
         set_result(interp, text);
         keep_integer(interp->result, next);
