@@ -68,6 +68,16 @@ ArithOperand word_operand(Interp* interp, char** argv, int index)
     read_operand(operand, *w.values[index]);
     return operand;
 }
+
+// The result of an operator command that computed `value`.
+void set_arith_result(Interp* interp, ArithValue& value)
+{
+    set_result(interp, value.write());
+    if (value.plain)
+        keep_integer(interp->result, value.value);
+    else
+        remember_reading(value.text);
+}
 } // namespace
 
 int operator_command(Interp* interp, int argc, char** argv, void*)
@@ -79,11 +89,7 @@ int operator_command(Interp* interp, int argc, char** argv, void*)
     ArithValue value;
     switch (arith_value(op, word_operand(interp, argv, 1), word_operand(interp, argv, 2), width, value)) {
     case ArithFault::None:
-        set_result(interp, value.write());
-        if (value.plain)
-            keep_integer(interp->result, value.value);
-        else
-            remember_reading(value.text);
+        set_arith_result(interp, value);
         return Ok;
     case ArithFault::IntegerDivision:
         report_error(interp, "Integer division by zero (%s / %s)\n", argv[1], argv[2]);
@@ -122,6 +128,54 @@ int relational_command(Interp* interp, int argc, char** argv, void*)
 }
 
 namespace {
+
+// An operator or comparison command with two operands at one place in a script: the operation
+// is read from its name once. A fault (the handler reports it) or a third word are the handler's.
+class CompiledArithmetic final : public CompiledCommand {
+public:
+    CompiledArithmetic(ArithOp op, Relation relation)
+        : m_op(op)
+        , m_relation(relation)
+    {
+    }
+    int run(Interp* interp, int argc, char** argv) const override
+    {
+        if (argc != 3)
+            return kDeclined;
+        ArithOperand a = word_operand(interp, argv, 1);
+        ArithOperand b = word_operand(interp, argv, 2);
+        if (m_relation != Relation::Other) {
+            bool holds = false;
+            if (!relation_value(m_relation, a, b, false, holds))
+                return kDeclined;
+            set_result_bool(interp, holds);
+            return Ok;
+        }
+        ArithValue value;
+        if (arith_value(m_op, a, b, 64, value) != ArithFault::None)
+            return kDeclined;
+        set_arith_result(interp, value);
+        return Ok;
+    }
+
+private:
+    ArithOp m_op;
+    Relation m_relation;
+};
+
+std::unique_ptr<const CompiledCommand> compile_arithmetic(std::span<const SiteWord> words)
+{
+    std::string_view name;
+    if (words.size() != 3 || !literal_word(words[0], name))
+        return nullptr;
+    ArithOp op = arith_op_of(name);
+    Relation relation = relation_of(name);
+    bool is_operator = op != ArithOp::Other && op != ArithOp::OtherAnd && op != ArithOp::OtherOr
+        && op != ArithOp::OtherXor;
+    if (!is_operator && relation == Relation::Other)
+        return nullptr;
+    return std::make_unique<CompiledArithmetic>(is_operator ? op : ArithOp::Other, is_operator ? Relation::Other : relation);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Assignment operators
@@ -506,25 +560,25 @@ int kestaCommandCompare(Interp* interp, int argc, char** argv, void*)
 }
 
 const CommandEntry kEntries[] = {
-    { "+", operator_command },
-    { "-", operator_command },
-    { "*", operator_command },
-    { "/", operator_command },
-    { "**", operator_command },
-    { ">>", operator_command },
-    { "<<", operator_command },
-    { "%", operator_command },
-    { "&", operator_command },
-    { "|", operator_command },
-    { "^", operator_command },
-    { "&&", operator_command },
-    { "||", operator_command },
-    { ">", relational_command },
-    { ">=", relational_command },
-    { "<", relational_command },
-    { "<=", relational_command },
-    { "==", relational_command },
-    { "!=", relational_command },
+    { "+", operator_command, 0, -1, compile_arithmetic },
+    { "-", operator_command, 0, -1, compile_arithmetic },
+    { "*", operator_command, 0, -1, compile_arithmetic },
+    { "/", operator_command, 0, -1, compile_arithmetic },
+    { "**", operator_command, 0, -1, compile_arithmetic },
+    { ">>", operator_command, 0, -1, compile_arithmetic },
+    { "<<", operator_command, 0, -1, compile_arithmetic },
+    { "%", operator_command, 0, -1, compile_arithmetic },
+    { "&", operator_command, 0, -1, compile_arithmetic },
+    { "|", operator_command, 0, -1, compile_arithmetic },
+    { "^", operator_command, 0, -1, compile_arithmetic },
+    { "&&", operator_command, 0, -1, compile_arithmetic },
+    { "||", operator_command, 0, -1, compile_arithmetic },
+    { ">", relational_command, 0, -1, compile_arithmetic },
+    { ">=", relational_command, 0, -1, compile_arithmetic },
+    { "<", relational_command, 0, -1, compile_arithmetic },
+    { "<=", relational_command, 0, -1, compile_arithmetic },
+    { "==", relational_command, 0, -1, compile_arithmetic },
+    { "!=", relational_command, 0, -1, compile_arithmetic },
     { "*=", kestaCommandAssign, 3, -1 },
     { "+=", kestaCommandAssign, 3, -1 },
     { "-=", kestaCommandAssign, 3, -1 },
