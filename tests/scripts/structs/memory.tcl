@@ -83,3 +83,10 @@ t mem-6.12 {const c2 abc; memset c2 X 1}
 t mem-7.1 {set v 42; set r1 [addressof v]; set v 43; list [ofaddress $r1] [ofaddress r1]}
 t mem-7.2 {list [ofaddress [addressof pt.x]] [catch {ofaddress pt}] [catch {addressof nosuch}]}
 t mem-7.3 {unset v; ofaddress $r1}
+# The addresses of a procedure's locals die with its frame, even while later calls make and drop
+# locals of their own (whose records are reused).
+proc bytes_of_local {} { set v hello; return [addressofb v] }
+proc record_of_local {} { set v hello; return [addressof v] }
+proc other {} { set w world; set x abc; return [ofaddress [addressofb w]] }
+t mem-7.4 {set dead [bytes_of_local]; list [other] [other] [catch {ofaddress $dead}]}
+t mem-7.5 {set dead [record_of_local]; list [other] [other] [catch {ofaddress $dead}]}
