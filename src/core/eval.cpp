@@ -23,8 +23,8 @@ namespace {
 
 // Per-depth scratch: the words of the command being built. Kept between evaluations so a
 // loop body does not reallocate its word strings on every pass. A word is built in its value,
-// shares the value of a variable or a bracket that makes the whole word, or, when a kept script
-// holds it ready, is that script's own value.
+// holds the value of a variable that makes the whole word, takes the result of a bracket that
+// makes it, or, when a kept script holds it ready, is that script's own value.
 struct WordList {
     std::vector<Value> values;
     // The variables' values that make whole words, held while the command runs.
