@@ -251,22 +251,26 @@ namespace {
             return Ok; // the result stays as the condition left it
         }
 
-        // A script kept with its text.
+        // A script kept with its text, its steps made when it first runs.
         class Script {
         public:
             explicit Script(std::string_view text)
                 : m_text(text)
-                , m_steps(owned_script(m_text))
             {
             }
             int run(Interp* interp) const
             {
+                if (!m_made) {
+                    m_steps = owned_script(m_text);
+                    m_made = true;
+                }
                 return m_steps ? eval_parsed(interp, m_text, *m_steps) : hadroEval(interp, m_text);
             }
 
         private:
             std::string m_text;
-            std::shared_ptr<const ParsedScript> m_steps;
+            mutable std::shared_ptr<const ParsedScript> m_steps;
+            mutable bool m_made = false;
         };
         struct Branch {
             std::optional<Script> condition; // none for else
