@@ -3,18 +3,7 @@
 # installing the cross compiler and wine64 (which runs the Windows test stage) when missing.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-packages=(g++-mingw-w64-x86-64-posix wine64 cmake ninja-build)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "installing: ${missing[*]}" >&2
-  sudo=""
-  if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
-  $sudo apt-get update -qq >&2
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
-fi
+"$here/scripts/install-deps.sh" --no-recommends g++-mingw-w64-x86-64-posix wine64 cmake ninja-build
 jobs="${KESTA_JOBS:-$(nproc)}"
 werror=OFF
 if [[ "${CI:-}" == "true" ]]; then werror=ON; fi
