@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace kesta::platform {
 
@@ -18,6 +19,11 @@ namespace {
     int next_byte(std::FILE* file) { return _getc_nolock(file); }
     int seek_to(std::FILE* file, long long offset, int whence) { return _fseeki64(file, offset, whence); }
     long long position(std::FILE* file) { return _ftelli64(file); }
+    long long file_size(std::FILE* file)
+    {
+        struct _stati64 info;
+        return _fstati64(_fileno(file), &info) == 0 && (info.st_mode & _S_IFREG) ? info.st_size : -1;
+    }
 #else
     constexpr const char* kNotInherited = "e";
     constexpr bool kTextMode = false; // "t" means nothing here
@@ -26,6 +32,11 @@ namespace {
     int next_byte(std::FILE* file) { return getc_unlocked(file); }
     int seek_to(std::FILE* file, long long offset, int whence) { return ::fseeko(file, static_cast<off_t>(offset), whence); }
     long long position(std::FILE* file) { return static_cast<long long>(::ftello(file)); }
+    long long file_size(std::FILE* file)
+    {
+        struct stat info;
+        return ::fstat(::fileno(file), &info) == 0 && S_ISREG(info.st_mode) ? static_cast<long long>(info.st_size) : -1;
+    }
 #endif
 
     // fopen's modes: r, w or a, then any of "+", "b" and "t".
@@ -101,13 +112,35 @@ Stream::Line Stream::read_line(std::string& out, size_t max)
 
 bool Stream::read(std::string& out, long long count)
 {
-    char buffer[65536];
+    // Room for the rest of a plain file at once: growing by doubling would hold up to three
+    // times the file while the last copy is made.
+    long long size = file_size(m_file);
+    long long here = size >= 0 ? position(m_file) : -1;
+    if (here >= 0 && size > here) {
+        long long rest = size - here;
+        if (count >= 0 && count < rest)
+            rest = count;
+        out.reserve(out.size() + static_cast<size_t>(rest) + 1);
+    }
     while (count != 0) {
-        size_t want = sizeof buffer;
+        // Into the room already there when there is some; else through a buffer, so that the
+        // read that finds the end does not grow the text.
+        char buffer[4096];
+        size_t spare = out.capacity() - out.size();
+        bool direct = spare > sizeof buffer;
+        size_t want = direct ? spare - 1 : sizeof buffer;
         if (count > 0 && static_cast<unsigned long long>(count) < want)
             want = static_cast<size_t>(count);
-        size_t got = std::fread(buffer, 1, want, m_file);
-        out.append(buffer, got);
+        size_t got;
+        if (direct) {
+            size_t start = out.size();
+            out.resize(start + want);
+            got = std::fread(out.data() + start, 1, want, m_file);
+            out.resize(start + got);
+        } else {
+            got = std::fread(buffer, 1, want, m_file);
+            out.append(buffer, got);
+        }
         if (count > 0)
             count -= static_cast<long long>(got);
         if (got < want)

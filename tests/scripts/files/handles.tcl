@@ -41,6 +41,24 @@ flush $h
 puts "handles-4.1 flush [flush $h] size [filesize $f]"
 close $h
 puts "handles-4.2 [readfile $f]"
+# A file larger than the reader's buffers, read in parts, after a seek and whole.
+set h [open big.txt w]
+for {set i 0} {< $i 2000} {incr i} {
+    puts -nonewline $h [format "%05d|" $i]
+}
+close $h
+set h [open big.txt rb]
+set a [read $h 3]
+set b [read $h 5000]
+set c [read $h]
+set d [read $h]
+puts "handles-4.3 [string length $a] [string length $b] [string length $c] <$d> [string range $b 0 8] [string range $c 6991 6996]"
+seek $h 11995
+puts "handles-4.4 <[read $h]> <[read $h 10]> eof [eof $h]"
+close $h
+set whole [readfile big.txt]
+puts "handles-4.5 [string length $whole] [string equal $whole $a$b$c] [readfile big.txt v -max 4100] [string length $v]"
+unlink big.txt
 puts "handles-5.1 gets from empty stdin <[gets]> <[gets stdin v]> <$v> eof [eof stdin]"
 unlink $f
 cd..
