@@ -7,10 +7,10 @@
 #include "core/kesta.h"
 #include "incw/hash_table.h"
 #include "platform/fs.h"
+#include "platform/read_file.h"
 #include "platform/system.h"
 
 #include <cstdio>
-#include <fstream>
 
 namespace kesta {
 
@@ -137,12 +137,17 @@ bool config_read(std::string_view section, std::string_view key, std::string& va
     std::string path = config_file_path();
     if (path.empty())
         return false;
-    std::ifstream in(path);
-    if (!in)
+    std::string text;
+    std::string reason;
+    if (!platform::read_whole_file(path, text, reason))
         return false;
-    std::string line;
     bool in_section = false;
-    while (std::getline(in, line)) {
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
         std::string trimmed = strip_config_value(line);
         if (!trimmed.empty() && trimmed.front() == '[') {
             size_t close = trimmed.find(']');

@@ -17,8 +17,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <exception>
-#include <iostream>
-#include <iterator>
 #include <new>
 #include <utility>
 
@@ -200,8 +198,7 @@ bool read_script(const std::string& name, std::string& text)
 {
     std::string reason;
     if (name == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        if (std::cin.bad())
+        if (!platform::Stream::standard_input().read(text, -1))
             reason = "read error";
     } else if (is_sealed_script_name(name)) {
         diagnostic("kesta: cannot run '%s': an encrypted script (run it with source -password)\n", name.c_str());
