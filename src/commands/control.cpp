@@ -742,7 +742,7 @@ namespace {
         size_t passes = (most_values + most_names - 1) / most_names;
         for (size_t pass = 0; pass < passes; ++pass) {
             for (ForeachPair& pair : pairs) {
-                for (const std::string& name : *pair.names) {
+                for (std::string_view name : *pair.names) {
                     std::string_view value;
                     if (pair.next < pair.values->size())
                         value = (*pair.values)[pair.next++];
@@ -870,12 +870,12 @@ namespace {
         std::unique_ptr<Stack> returns; // made on the first gosub
         size_t position = 0;
         while (position < elements.size()) {
-            const std::string& label = elements[position];
-            const std::string& script = elements[position + 1];
+            std::string_view label = elements[position];
+            std::string_view script = elements[position + 1];
             if (label == "goto" || label == "gosub") {
                 long target = find_label(elements, script, false);
                 if (target < 0)
-                    return report_error(interp, "goto: label '%s' not found\n", script.c_str());
+                    return report_error(interp, "goto: label '%s' not found\n", std::string(script).c_str());
                 if (label == "gosub") {
                     if (!returns)
                         returns = std::make_unique<Stack>(1000, true);

@@ -878,7 +878,7 @@ int dict_keys_values(const DictCall& c, bool keys)
             continue;
         if (!out.empty())
             out += ' ';
-        const std::string& element = elements[keys ? i : i + 1];
+        std::string_view element = elements[keys ? i : i + 1];
         append_quoted(out, element);
         bare = bare && !element.empty() && !any_of_class(element, kBlankByte | kSpecialByte | kBraceByte);
         ++count;

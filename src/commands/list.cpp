@@ -331,11 +331,11 @@ namespace {
         if (forms_enabled()) {
             auto kept = std::make_shared<ListElements>();
             if (first > 0)
-                kept->assign(elements.begin(), elements.begin() + std::min(first, count));
+                kept->append(elements.begin(), elements.begin() + std::min(first, count));
             for (int i = 4; i < argc; ++i)
                 kept->emplace_back(argv[i]);
             if (last < count - 1)
-                kept->insert(kept->end(), elements.begin() + last + 1, elements.end());
+                kept->append(elements.begin() + last + 1, elements.end());
             keep_joined_list(interp->result, std::move(kept));
         }
         return Ok;
@@ -379,35 +379,30 @@ namespace {
     }
 
     // Searches the elements from the start index on; writes the result as lsearch gives it.
-    std::string search_elements(
-        const std::vector<std::string>& given, std::string_view pattern, const SearchOptions& options)
+    std::string search_elements(const ListElements& given, std::string_view pattern, const SearchOptions& options)
     {
         auto count = static_cast<long long>(given.size());
         if (count < 1)
             return std::string(kNotFound);
         long long start = std::min(options.start, count - 1);
-        const std::vector<std::string>* searched = &given;
-        std::vector<std::string> sorted;
+        std::vector<std::string_view> sorted;
         if (options.sort) {
-            sorted = given;
+            sorted.assign(given.begin(), given.end());
             bool nocase = options.nocase, decreasing = options.decreasing;
-            std::stable_sort(
-                sorted.begin() + start, sorted.end(), [&](const std::string& a, const std::string& b) {
-                    int order = compare_bytes(a, b, nocase);
-                    return decreasing ? order > 0 : order < 0;
-                });
-            searched = &sorted;
+            std::stable_sort(sorted.begin() + start, sorted.end(), [&](std::string_view a, std::string_view b) {
+                int order = compare_bytes(a, b, nocase);
+                return decreasing ? order > 0 : order < 0;
+            });
         }
-        const std::vector<std::string>& elements = *searched;
         std::string collected;
         char number[24];
         for (long long i = start; i < count; ++i) {
-            const std::string& element = elements[static_cast<size_t>(i)];
+            std::string_view element = options.sort ? sorted[static_cast<size_t>(i)] : given[static_cast<size_t>(i)];
             if (element_matches(element, pattern, options) == options.negate)
                 continue;
             if (!options.all) {
                 if (options.inline_elements)
-                    return element.empty() ? std::string("{}") : element;
+                    return element.empty() ? std::string("{}") : std::string(element);
                 return std::string(number, write_int(number, i));
             }
             if (options.inline_elements)
@@ -509,13 +504,13 @@ namespace {
         std::shared_ptr<const ListElements> kept;
         if (value && forms_enabled()) {
             value_list(*value, Splitter::Extended, kept);
-            if (std::any_of(kept->begin(), kept->end(), [](const std::string& e) { return e.empty(); }))
+            if (std::any_of(kept->begin(), kept->end(), [](std::string_view e) { return e.empty(); }))
                 kept.reset();
         }
-        std::vector<std::string> split;
+        ListElements split;
         if (!kept)
             split_list_ex(list, split);
-        const std::vector<std::string>& elements = kept ? *kept : split;
+        const ListElements& elements = kept ? *kept : split;
         size_t count = elements.size();
         if (count < 1) {
             set_result(interp, "");
@@ -542,7 +537,11 @@ namespace {
             sort_by([&](size_t a, size_t b) { return keys[a] < keys[b]; });
         } else {
             bool fold = by == SortBy::NoCase;
-            sort_by([&](size_t a, size_t b) { return compare_bytes(elements[a], elements[b], fold) < 0; });
+            std::vector<std::string_view> texts(elements.begin(), elements.end());
+            if (fold)
+                sort_by([&](size_t a, size_t b) { return compare_bytes(texts[a], texts[b], true) < 0; });
+            else
+                sort_by([&](size_t a, size_t b) { return texts[a] < texts[b]; });
         }
         std::string out;
         for (size_t i = 0; i < count; ++i) {
@@ -554,7 +553,7 @@ namespace {
         interp->result = std::move(out);
         if (forms_enabled()) { // the sorted elements are the result's, when it reads them back as they are
             auto sorted = std::make_shared<ListElements>();
-            sorted->reserve(count);
+            sorted->reserve(count, list.size());
             for (size_t i = 0; i < count; ++i)
                 sorted->push_back(elements[order[i]]);
             keep_joined_list(interp->result, std::move(sorted));

@@ -811,7 +811,7 @@ int eval_word_element(Interp* interp, std::string_view word, size_t index)
         if (form->element_scripts.size() != elements->size())
             form->element_scripts.resize(elements->size());
         std::shared_ptr<const ParsedScript> script = form->element_scripts[index];
-        const std::string& element = (*elements)[index];
+        std::string_view element = (*elements)[index];
         if (!script) {
             script = owned_script(element);
             form->element_scripts[index] = script;

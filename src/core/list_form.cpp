@@ -27,7 +27,7 @@ const ListElements& value_list(const Value& value, Splitter splitter, std::share
     if (splitter == Splitter::Plain)
         split_list(value, *elements);
     else
-        split_list_ex(value, *elements, &quote, false, true);
+        split_list_ex(value, *elements, &quote, true);
     if (quote_newline)
         *quote_newline = quote;
     holder = elements;
@@ -49,7 +49,7 @@ void keep_joined_list(const Value& value, std::shared_ptr<const ListElements> el
     if (!forms_enabled() || value.empty() || value.form() || elements->empty())
         return;
     size_t joined = elements->size() - 1;
-    for (const std::string& element : *elements) {
+    for (std::string_view element : *elements) {
         joined += element.size();
         if (element.empty())
             return;

@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "core/list_elements.h"
 #include "core/value.h"
 
 namespace kesta {
 
-using ListElements = std::vector<std::string>;
 struct ParsedScript;
 
 // Which splitter made a list form: the families read lists with different ones.

@@ -48,7 +48,10 @@ std::string list_join(int count, char** items, int max)
     return out;
 }
 
-int split_list(std::string_view text, std::vector<std::string>& out, bool count_only)
+namespace {
+
+template <class Out>
+int split_plain(std::string_view text, Out& out, bool count_only)
 {
     if (!count_only && !out.empty())
         return 0; // the holder must come empty
@@ -132,6 +135,23 @@ int split_list(std::string_view text, std::vector<std::string>& out, bool count_
         element.pop_back();
     if (!element.empty())
         emit();
+    return count;
+}
+
+} // namespace
+
+int split_list(std::string_view text, std::vector<std::string>& out, bool count_only)
+{
+    return split_plain(text, out, count_only);
+}
+
+int split_list(std::string_view text, ListElements& out)
+{
+    if (!out.empty())
+        return 0; // the holder must come empty
+    out.reserve_for(text);
+    int count = split_plain(text, out, false);
+    out.trim_reserve();
     return count;
 }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/list_elements.h"
+
 namespace kesta {
 
 // Joins texts as list elements: "{}" for an empty one, braces round one holding a space or
@@ -20,6 +22,7 @@ std::string list_join(int count, char** items, int max = 0);
 // vector must come empty: a splitter given a non-empty one returns 0 and leaves it as it is.
 // A null element (an empty group such as {}) arrives as an empty string.
 int split_list(std::string_view text, std::vector<std::string>& out, bool count_only = false);
+int split_list(std::string_view text, ListElements& out);
 // `only` keeps just the element of that index in `out` (none when there is no such element).
 // `enough` stops the reading once that many elements are out; otherwise the count and the quote
 // flag cover the whole text.
@@ -27,6 +30,7 @@ inline constexpr size_t kEveryElement = static_cast<size_t>(-1);
 int split_list_ex(std::string_view text, std::vector<std::string>& out, bool* quote_newline = nullptr,
                   bool count_only = false, bool keep_empty = false, size_t only = kEveryElement,
                   int enough = INT_MAX);
+int split_list_ex(std::string_view text, ListElements& out, bool* quote_newline = nullptr, bool keep_empty = false);
 int list_length(std::string_view text);
 // list_length(text) >= count, reading no further than needed.
 bool list_length_at_least(std::string_view text, int count);

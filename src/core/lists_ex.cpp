@@ -26,13 +26,12 @@ void trim_tabs_and_spaces(std::string& text)
         text.pop_back();
 }
 
-} // namespace
-
 // The splitter behind foreach, lindex and llength. A tab between words is dropped rather than
 // taken as a separator, a byte glued to a closing brace or quote joins the element, and an
 // empty group between separators is kept as a null element.
-int split_list_ex(std::string_view text, std::vector<std::string>& out, bool* quote_newline, bool count_only,
-                  bool keep_empty, size_t only, int enough)
+template <class Out>
+int split_ex(std::string_view text, Out& out, bool* quote_newline, bool count_only, bool keep_empty, size_t only,
+             int enough)
 {
     if (quote_newline)
         *quote_newline = false;
@@ -152,6 +151,24 @@ int split_list_ex(std::string_view text, std::vector<std::string>& out, bool* qu
     }
     if (have_element || (keep_empty && !fresh))
         emit();
+    return count;
+}
+
+} // namespace
+
+int split_list_ex(std::string_view text, std::vector<std::string>& out, bool* quote_newline, bool count_only,
+                  bool keep_empty, size_t only, int enough)
+{
+    return split_ex(text, out, quote_newline, count_only, keep_empty, only, enough);
+}
+
+int split_list_ex(std::string_view text, ListElements& out, bool* quote_newline, bool keep_empty)
+{
+    if (!out.empty())
+        return 0; // the holder must come empty
+    out.reserve_for(text);
+    int count = split_ex(text, out, quote_newline, false, keep_empty, kEveryElement, INT_MAX);
+    out.trim_reserve();
     return count;
 }
 

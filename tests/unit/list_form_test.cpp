@@ -14,18 +14,19 @@ using namespace kesta;
 
 namespace {
 
+// The elements as the splitters give them one string each.
 ListElements split(std::string_view text, Splitter splitter)
 {
-    ListElements out;
+    std::vector<std::string> out;
     if (splitter == Splitter::Plain)
         split_list(text, out);
     else
         split_list_ex(text, out, nullptr, false, true);
-    return out;
+    return ListElements(out.begin(), out.end());
 }
 
 constexpr std::string_view kTexts[] = { "", "a b c", "{} x {}", "a {b c} \"d e\"", "one\r\ntwo", "\"q\"\nz",
-    "{unclosed a b", "x\\ y z", "a\tb  c" };
+    "{unclosed a b", "x\\ y z", "a\tb  c", "{a b c d e f g h i j k l m n o p} q", "{} {} {}", "\\{ \\} z" };
 
 TEST(ListForm, SameElementsAsTheSplitter)
 {
@@ -96,7 +97,7 @@ TEST(ListForm, JoinedListKeptOnlyWhenItReadsBack)
     if (!forms_enabled())
         GTEST_SKIP() << "forms are off";
     struct Case {
-        std::vector<std::string> elements;
+        ListElements elements;
         std::string_view text;
         bool kept;
     };
