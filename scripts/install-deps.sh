@@ -8,7 +8,7 @@ if [[ "${1:-}" == "--no-recommends" ]]; then
   options+=(--no-install-recommends)
   shift
 fi
-packages=(g++ cmake ninja-build pkg-config libssl-dev nettle-dev libedit-dev libgtest-dev libbenchmark-dev tmux dpkg-dev python3)
+packages=(g++ cmake ninja-build pkg-config libssl-dev nettle-dev libedit-dev libgtest-dev libbenchmark-dev tmux dpkg-dev python3 lld)
 if (($#)); then packages=("$@"); fi
 missing=()
 for p in "${packages[@]}"; do
