@@ -223,13 +223,7 @@ int kestaProcCall(Interp* interp, int argc, char** argv, void* data)
     CallFrame* frame = scope.frame;
     int word = 1;
     size_t formal_count = procedure->formals.size();
-    size_t last_named = formal_count;
-    for (size_t i = formal_count; i-- > 0;) {
-        if (!procedure->formals[i].name.empty()) {
-            last_named = i;
-            break;
-        }
-    }
+    size_t last_named = procedure->last_named;
     for (size_t i = 0; i < formal_count; ++i) {
         const FormalArgument& formal = procedure->formals[i];
         if (formal.name.empty())
@@ -271,7 +265,7 @@ int kestaProcCall(Interp* interp, int argc, char** argv, void* data)
         }
     }
     (void)caller;
-    frame->procedure_name = argv[0];
+    frame->procedure_name.assign(word_text(interp, argv, 0));
     frame->has_procedure = true;
     if (!procedure->has_body)
         return Error;
@@ -311,6 +305,13 @@ int define_procedure(Interp* interp, const char* command, std::string_view name,
             return report_error(interp, "%s: Invalid argument '%s'\n", command, element.c_str());
         }
         procedure->formals.push_back(std::move(formal));
+    }
+    procedure->last_named = procedure->formals.size();
+    for (size_t i = procedure->formals.size(); i-- > 0;) {
+        if (!procedure->formals[i].name.empty()) {
+            procedure->last_named = i;
+            break;
+        }
     }
     void* data = procedure.get();
     int code = register_command(interp, name, kestaProcCall, data, 1, std::move(procedure));

@@ -243,6 +243,7 @@ struct Procedure {
     std::string arguments;
     std::string body;
     std::vector<FormalArgument> formals;
+    size_t last_named = 0; // the last formal with a name (the one that may gather "args")
     bool has_body = true;
     std::shared_ptr<const ParsedScript> compiled; // the body's steps, made on the first call
 };

@@ -95,15 +95,20 @@ void recycle_var(std::shared_ptr<Var>&& var)
     v.is_constant = 0;
     v.is_protected = 0;
     v.ignore_case = 0;
-    v.list.reset();
     v.level = 0;
-    v.parent.reset();
-    v.stack.reset();
-    v.table.reset();
+    // Most records never held these: a test is cheaper than a reset.
+    if (v.list)
+        v.list.reset();
+    if (v.parent)
+        v.parent.reset();
+    if (v.stack)
+        v.stack.reset();
+    if (v.table)
+        v.table.reset();
+    v.text_form.reset();
     v.changed = 0;
     v.subscript.clear();
     v.has_subscript = false;
-    v.text_form.reset();
     v.text_form_current = false;
     spare_vars().push_back(std::move(var));
 }
@@ -246,12 +251,14 @@ void VarTable::exchange_names(Var* first, Var* second)
 
 void VarTable::clear()
 {
-    m_index.clear();
+    if (!m_index.empty())
+        m_index.clear();
     // The records go after the index that points into their names; one that nothing else holds
     // is kept for reuse.
     if (forms_enabled()) {
+        const std::vector<std::shared_ptr<Var>>& spare = spare_vars();
         for (std::shared_ptr<Var>& var : m_order)
-            if (var && var.use_count() == 1 && !var->exposed && spare_vars().size() < kMostSpareVars)
+            if (var && var.use_count() == 1 && !var->exposed && spare.size() < kMostSpareVars)
                 recycle_var(std::move(var));
     }
     m_order.clear();
