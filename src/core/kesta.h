@@ -3,6 +3,7 @@
 // call frames, variable records, the command table and the routines every command calls.
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -170,8 +171,17 @@ public:
     VarTable(const VarTable&) = delete;
     VarTable& operator=(const VarTable&) = delete;
     Var* find(std::string_view name) const;
-    // As find, trying `position` first (a place in creation order, as this call leaves it).
-    Var* find_near(std::string_view name, size_t& position) const;
+    // As find, trying `position` first (a place in creation order, as this call leaves it):
+    // inline, as every `$name` of a procedure's new frame comes this way.
+    Var* find_near(std::string_view name, size_t& position) const
+    {
+        if (position < m_order.size()) {
+            Var* var = m_order[position].get();
+            if (var && var->name.size() == name.size() && same_bytes(var->name.data(), name.data(), name.size()))
+                return var;
+        }
+        return find_elsewhere(name, position);
+    }
     std::shared_ptr<Var> find_shared(std::string_view name) const;
     Var* insert(std::shared_ptr<Var> var); // the name must be new
     bool remove(Var* var);
@@ -198,6 +208,17 @@ private:
         size_t operator()(std::string_view s) const { return std::hash<std::string_view> {}(s); }
     };
     size_t position_of(std::string_view name) const; // in m_order, or SIZE_MAX
+    Var* find_elsewhere(std::string_view name, size_t& position) const; // find_near past `position`
+    // Names are short: a loop beats calling the library for the few bytes.
+    static bool same_bytes(const char* a, const char* b, size_t n)
+    {
+        if (n > 16)
+            return std::memcmp(a, b, n) == 0;
+        for (size_t i = 0; i < n; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
     void build_index();
     std::vector<std::shared_ptr<Var>> m_order; // creation order; removed slots are null
     size_t m_count = 0;

@@ -125,21 +125,6 @@ std::shared_ptr<Var> make_var()
     return var;
 }
 
-namespace {
-
-// Names are short: a loop beats calling the library for the few bytes.
-bool same_bytes(const char* a, const char* b, size_t n)
-{
-    if (n > 16)
-        return std::memcmp(a, b, n) == 0;
-    for (size_t i = 0; i < n; ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
-}
-
-} // namespace
-
 size_t VarTable::position_of(std::string_view name) const
 {
     for (size_t i = m_order.size(); i-- > 0;) {
@@ -162,13 +147,8 @@ Var* VarTable::find(std::string_view name) const
     return i == SIZE_MAX ? nullptr : m_order[i].get();
 }
 
-Var* VarTable::find_near(std::string_view name, size_t& position) const
+Var* VarTable::find_elsewhere(std::string_view name, size_t& position) const
 {
-    if (position < m_order.size()) {
-        const Var* var = m_order[position].get();
-        if (var && var->name.size() == name.size() && same_bytes(var->name.data(), name.data(), name.size()))
-            return m_order[position].get();
-    }
     if (name.size() > m_longest || !m_index.empty())
         return find(name);
     position = position_of(name);
