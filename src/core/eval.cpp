@@ -291,7 +291,6 @@ int subscript_value(Interp* interp, const Parser& p, std::string_view name, std:
         sub.remove_prefix(1);
     while (!sub.empty() && (sub.back() == ' ' || sub.back() == '\t'))
         sub.remove_suffix(1);
-    std::string evaluated;
     auto plain_word = [](std::string_view text) {
         for (char c : text) {
             switch (c) {
@@ -304,23 +303,25 @@ int subscript_value(Interp* interp, const Parser& p, std::string_view name, std:
         }
         return !text.empty();
     };
-    if (plain_word(sub)) {
-        evaluated.assign(sub); // one plain word substitutes to itself
-        interp->result.clear(); // as the substitution below leaves it
-    } else {
+    // The subscript: one plain word substitutes to itself; else it is the substitution's
+    // result, read in place (the fetch leaves the result alone) and cleared after.
+    std::string_view key = sub;
+    if (!plain_word(sub)) {
         std::string subscript(sub);
         int code = hadroEval(interp, subscript, 1, 0);
         if (code != Ok || interp->result.empty())
             return report_error(interp, "eval: Error parsing array subscript '%s'\n", subscript.c_str());
-        evaluated.assign(interp->result.text()); // copied: the result keeps its buffer
-        interp->result.clear();
+        key = interp->result.text();
     }
     const std::string* value = nullptr;
-    if (!array_fetch(interp, name, evaluated, &value)) {
+    if (!array_fetch(interp, name, key, &value)) {
         std::string n(name);
-        return report_error(interp, "eval: No array item '%s(%s)' in current scope\n", n.c_str(), evaluated.c_str());
+        std::string k(key);
+        interp->result.clear();
+        return report_error(interp, "eval: No array item '%s(%s)' in current scope\n", n.c_str(), k.c_str());
     }
     out = value ? *value : std::string();
+    interp->result.clear();
     return Ok;
 }
 
@@ -397,13 +398,12 @@ int substitute_variable(Interp* interp, const Parser& p, int keep_variables, std
         out += value;
         return Ok;
     }
-    std::string name(token);
     std::string value;
     if (token.front() == '$' || token.front() == '{') {
         if (!p.has_subscript) {
             if (!indirect_value(interp, token, value)) {
                 report_error(interp, "(%li) eval: No variable reference to '%s' at level %li\n", 14834L,
-                             name.c_str(), frame_level(interp));
+                             std::string(token).c_str(), frame_level(interp));
                 interp->result.clear();
                 return Error;
             }
@@ -416,7 +416,7 @@ int substitute_variable(Interp* interp, const Parser& p, int keep_variables, std
                 base = base.substr(1, base.size() - 2);
             if (subscript_value(interp, p, base, value) != Ok) {
                 report_error(interp, "(%li) eval: No variable reference to '%s' at level %li\n", 14789L,
-                             name.c_str(), frame_level(interp));
+                             std::string(token).c_str(), frame_level(interp));
                 interp->result.clear();
                 return Error;
             }
@@ -432,7 +432,7 @@ int substitute_variable(Interp* interp, const Parser& p, int keep_variables, std
     }
     // A subscripted element: '$name(subscript)'.
     if (subscript_value(interp, p, token, value) != Ok) {
-        report_error(interp, "(%li) eval: No variable reference to '%s' at level %li\n", 15015L, name.c_str(),
+        report_error(interp, "(%li) eval: No variable reference to '%s' at level %li\n", 15015L, std::string(token).c_str(),
                      frame_level(interp));
         interp->result.clear();
         return Error;

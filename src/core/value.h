@@ -122,9 +122,9 @@ public:
     bool operator==(const Value& other) const { return m_rep == other.m_rep || text() == other.text(); }
 
     // Writing: in place while this holder is alone with the text, else on a fresh copy.
-    // Flattened, so that every out-of-line copy of it copies the bytes itself: the linker keeps
-    // one of the copies the files make, and one that calls the library's append costs a loop
-    // of short stores a tenth more.
+    // Flattened, so that every out-of-line copy of it copies the bytes itself: each file that
+    // does not inline it makes a copy, the linker keeps one, and a copy that calls the library's
+    // append instead makes each short store some ten instructions dearer.
     [[gnu::flatten]] void assign(std::string_view text)
     {
         // The usual case inline: a short text into this holder's own buffer, which fits it.

@@ -51,3 +51,10 @@ puts "array-16.1 [item a(x)] [item nosuch def] [item {} -literal] [item lit -lit
 array set cc {k v} -const
 puts "array-17.1 [catch {set cc(k) w} m] $m"
 puts "array-18.1 [catch {array bogus e} m] $m"
+# Element reads whose subscript is substituted: variables, brackets, a result left behind, a
+# missing element, and an element read twice by name.
+array set g {k1 one 3,1 three k2 two}
+set row 3
+proc element_of {arr i} { upvar 1 $arr a; return $a(k$i) }
+puts "array-19.1 $g(k[+ 0 1]) $g($row,[% $row 2]) [element_of g 2] [set x $g(k1)] <[catch {set y $g(k9)} m]> $m"
+puts "array-19.2 [string length $g(k[+ 1 1])$g($row,1)] [set g(k2)]"
