@@ -589,6 +589,12 @@ const VarTypeHooks& var_type_hooks(int type)
 }
 
 
+namespace {
+// array_store with the variable `name` already looked up (`var`, null when there is none).
+int store_element(Interp* interp, Var* var, std::string_view name, std::string_view subscript,
+                  std::string_view value, int core_mark, int nocase);
+} // namespace
+
 int get_set_var(Interp* interp, std::string_view name, const Value* value, bool report, const char* command)
 {
     size_t open = name.find('(');
@@ -604,7 +610,8 @@ int get_set_var(Interp* interp, std::string_view name, const Value* value, bool 
             subscript.remove_prefix(1);
         while (!subscript.empty() && subscript.back() == '"')
             subscript.remove_suffix(1);
-        if (Var* existing = kestaGetVar(interp, array)) {
+        Var* existing = kestaGetVar(interp, array);
+        if (existing) {
             Var* target = resolve_link(existing);
             if (existing->type != VarAuto && existing->type != VarArray && target->type != VarArray) {
                 std::string a(array);
@@ -612,7 +619,9 @@ int get_set_var(Interp* interp, std::string_view name, const Value* value, bool 
             }
         }
         if (value) {
-            int code = array_store(interp, array, subscript, *value);
+            int code = array.empty() || subscript.empty()
+                ? Error
+                : store_element(interp, existing, array, subscript, *value, 0, 0);
             if (code == Ok)
                 set_result(interp, *value);
             else
@@ -714,7 +723,14 @@ int array_store(Interp* interp, std::string_view name, std::string_view subscrip
 {
     if (name.empty() || subscript.empty())
         return Error;
-    Var* var = kestaGetVar(interp, name);
+    return store_element(interp, kestaGetVar(interp, name), name, subscript, value, core_mark, nocase);
+}
+
+namespace {
+
+int store_element(Interp* interp, Var* var, std::string_view name, std::string_view subscript,
+                  std::string_view value, int core_mark, int nocase)
+{
     if (var && var->type != VarAuto) {
         Var* holder = var->table ? var : resolve_link(var);
         if (holder->is_constant || var->is_constant) {
@@ -760,6 +776,8 @@ int array_store(Interp* interp, std::string_view name, std::string_view subscrip
     var->changed = 1;
     return Ok;
 }
+
+} // namespace
 
 int array_store_element(Interp* interp, std::string_view element, std::string_view value, int core_mark, int nocase)
 {
