@@ -402,7 +402,7 @@ int kestaCommandStatic(Interp* interp, int argc, char** argv, void*)
         interp->static_frame = std::make_unique<CallFrame>();
         interp->static_frame->procedure_name = "root";
     }
-    std::string owner = interp->frame->has_procedure ? interp->frame->procedure_name : std::string();
+    std::string owner = interp->frame->has_procedure ? std::string(interp->frame->procedure_name) : std::string();
     for (int i = 1; i < argc; ++i) {
         std::string_view name = argv[i];
         std::string key = owner + "::" + std::string(name);

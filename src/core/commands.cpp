@@ -185,7 +185,7 @@ void kestaDropCallFrame(Interp* interp)
     frame->argc = 0;
     frame->argv = nullptr;
     frame->parent = nullptr;
-    frame->procedure_name.clear();
+    frame->procedure_name = {};
     frame->has_procedure = false;
     spare.emplace_back(frame);
 }
@@ -265,7 +265,7 @@ int kestaProcCall(Interp* interp, int argc, char** argv, void* data)
         }
     }
     (void)caller;
-    frame->procedure_name.assign(word_text(interp, argv, 0));
+    frame->procedure_name = word_text(interp, argv, 0);
     frame->has_procedure = true;
     if (!procedure->has_body)
         return Error;

@@ -234,7 +234,9 @@ struct CallFrame { // frames are reused: kestaDropCallFrame resets every field
     char** argv = nullptr;
     VarTable variables;
     CallFrame* parent = nullptr;
-    std::string procedure_name;
+    // The text of the word that called the procedure, which outlives the frame (the caller's
+    // words stay until its command ends), or a literal.
+    std::string_view procedure_name;
     bool has_procedure = false;
 };
 
