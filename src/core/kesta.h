@@ -548,8 +548,17 @@ int get_set_var(Interp* interp, std::string_view name, const Value* value, bool 
 Value* append_in_place(Interp* interp, Var* var, std::string_view text);
 // Removes a variable record from whichever frame holds it.
 bool remove_var(Interp* interp, Var* var);
-// The frame that "::name" or "name" refers to, and the name without "::".
-CallFrame* frame_for_name(Interp* interp, std::string_view& name, int level = -1);
+// The frame that "::name" or "name" refers to, and the name without "::" (inline: every
+// variable lookup starts here).
+inline CallFrame* frame_for_name(Interp* interp, std::string_view& name, int level = -1)
+{
+    CallFrame* frame = level == -1 ? interp->frame : interp->global_frame.get();
+    if (name.size() >= 2 && name[0] == ':' && name[1] == ':') {
+        name.remove_prefix(2);
+        frame = interp->global_frame.get();
+    }
+    return frame;
+}
 std::string escape_core(std::string_view text); // backslashes doubled, $ [ ] { } escaped
 
 // Arrays

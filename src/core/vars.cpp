@@ -259,22 +259,6 @@ std::vector<Var*> VarTable::list() const
 // ---------------------------------------------------------------------------------------------
 // Lookup
 
-namespace {
-
-bool has_global_prefix(std::string_view name) { return name.size() >= 2 && name[0] == ':' && name[1] == ':'; }
-
-} // namespace
-
-CallFrame* frame_for_name(Interp* interp, std::string_view& name, int level)
-{
-    CallFrame* frame = level == -1 ? interp->frame : interp->global_frame.get();
-    if (has_global_prefix(name)) {
-        name.remove_prefix(2);
-        frame = interp->global_frame.get();
-    }
-    return frame;
-}
-
 Var* kestaGetVar(Interp* interp, std::string_view name, int level)
 {
     if (!interp->frame) {
