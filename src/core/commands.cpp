@@ -25,12 +25,6 @@ bool command_less(const CommandRecord* a, const CommandRecord* b)
 
 } // namespace
 
-std::uint64_t next_lookup_stamp()
-{
-    static std::uint64_t counter = 0;
-    return ++counter;
-}
-
 CommandRecord* CommandTable::find(std::string_view name) const
 {
     auto it = m_index.find(name);

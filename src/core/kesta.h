@@ -161,7 +161,10 @@ inline bool reads_own_value(int type)
 
 // A number never handed out before: the epochs of command tables and the stamps of variable
 // tables, which lookups cached by the evaluator are checked against.
-std::uint64_t next_lookup_stamp();
+namespace detail {
+inline std::uint64_t lookup_stamps = 0; // constant-initialised: safe for static tables too
+} // namespace detail
+inline std::uint64_t next_lookup_stamp() { return ++detail::lookup_stamps; }
 
 // A frame's variables: lookup by exact name, listing newest first. A procedure's few locals
 // are found by a scan, which is quicker than hashing; a large frame gets an index.
