@@ -97,12 +97,49 @@ private:
     mutable VariableSlot m_slot;
 };
 
+// `set NAME(SUBSCRIPT) VALUE` whose array name is written out and whose subscript is
+// substituted (`set a(key$k) $v`): the array is found through a lookup kept at that place; the
+// element is stored as the handler stores it.
+class CompiledElementSet final : public CompiledCommand {
+public:
+    explicit CompiledElementSet(std::string_view array)
+        : m_array(array)
+    {
+    }
+    int run(Interp* interp, int argc, char** argv) const override
+    {
+        const Interp::CommandWords& w = interp->words;
+        if (argc != 3 || w.argv != argv || interp->one_command_mode == VarDictionary)
+            return kDeclined;
+        std::string_view name = *w.values[1];
+        std::string_view array, subscript;
+        if (!name.starts_with(m_array) || !element_name_parts(name, array, subscript) || array != m_array)
+            return kDeclined;
+        Var* existing = lookup_variable(interp, m_array, &m_slot);
+        return set_element(interp, existing, m_array, subscript, *w.values[2]);
+    }
+
+private:
+    std::string m_array;
+    mutable VariableSlot m_slot;
+};
+
 std::unique_ptr<const CompiledCommand> compile_set(std::span<const SiteWord> words)
 {
     std::string_view name;
-    if (words.size() != 3 || !literal_word(words[1], name) || !plain_variable_name(name) || name == "-")
+    if (words.size() != 3 || words[1].expanding || words[2].expanding)
         return nullptr;
-    return std::make_unique<CompiledSet>(name);
+    if (literal_word(words[1], name))
+        return plain_variable_name(name) && name != "-" ? std::make_unique<CompiledSet>(name) : nullptr;
+    // An element whose array name opens the word as written text.
+    const std::vector<SitePiece>& pieces = words[1].pieces;
+    if (pieces.size() < 2 || pieces.front().kind != SitePiece::Kind::Text)
+        return nullptr;
+    std::string_view first = pieces.front().text;
+    size_t open = first.find('(');
+    if (open == std::string_view::npos || open == 0 || !plain_variable_name(first.substr(0, open)))
+        return nullptr;
+    return std::make_unique<CompiledElementSet>(first.substr(0, open));
 }
 
 int kestaCommandSetResult(Interp* interp, int, char** argv, void*)

@@ -545,6 +545,13 @@ inline const Value* plain_value_ref(Interp* interp, Var* var)
 // The routine behind `set`: value null reads. The result is set; returns a code.
 int get_set_var(Interp* interp, std::string_view name, const Value* value, bool report,
                 const char* command = "set");
+// An element name's array and subscript as set reads them: the subscript runs from the first
+// "(" to the first ")" after it, quotes at its ends dropped. False when there is no such pair.
+bool element_name_parts(std::string_view name, std::string_view& array, std::string_view& subscript);
+// set's store of an element: `existing` is the array's record as looked up (null when there is
+// none); reports as set does, and leaves `value` as the result.
+int set_element(Interp* interp, Var* existing, std::string_view array, std::string_view subscript, const Value& value,
+                const char* command = "set");
 // Appends `text` to the value of `var` (links followed), in place when nothing else holds the
 // text; a result sharing the value is let go. Returns the value, or null for a link to an array
 // element, which the caller stores the usual way.

@@ -579,39 +579,64 @@ int store_element(Interp* interp, Var* var, std::string_view name, std::string_v
                   std::string_view value, int core_mark, int nocase);
 } // namespace
 
-int get_set_var(Interp* interp, std::string_view name, const Value* value, bool report, const char* command)
+bool element_name_parts(std::string_view name, std::string_view& array, std::string_view& subscript)
 {
     size_t open = name.find('(');
-    if (open != std::string_view::npos) {
-        size_t close = name.find(')', open);
-        if (close == std::string_view::npos || close < open + 2) {
+    size_t close = open == std::string_view::npos ? open : name.find(')', open);
+    if (close == std::string_view::npos || close < open + 2)
+        return false;
+    array = name.substr(0, open);
+    subscript = name.substr(open + 1, close - open - 1);
+    while (!subscript.empty() && subscript.front() == '"')
+        subscript.remove_prefix(1);
+    while (!subscript.empty() && subscript.back() == '"')
+        subscript.remove_suffix(1);
+    return true;
+}
+
+namespace {
+
+// The error for an element of a variable that is neither plain nor an array, or Ok.
+int check_element_holder(Interp* interp, Var* existing, std::string_view array, const char* command)
+{
+    if (existing) {
+        Var* target = resolve_link(existing);
+        if (existing->type != VarAuto && existing->type != VarArray && target->type != VarArray) {
+            std::string a(array);
+            return report_error(interp, "%s: Variable '%s' can't store an array\n", command, a.c_str());
+        }
+    }
+    return Ok;
+}
+
+} // namespace
+
+int set_element(Interp* interp, Var* existing, std::string_view array, std::string_view subscript, const Value& value,
+                const char* command)
+{
+    if (int code = check_element_holder(interp, existing, array, command); code != Ok)
+        return code;
+    int code = array.empty() || subscript.empty() ? Error : store_element(interp, existing, array, subscript, value, 0, 0);
+    if (code == Ok)
+        set_result(interp, value);
+    else
+        interp->result.clear();
+    return code == Ok ? Ok : Error;
+}
+
+int get_set_var(Interp* interp, std::string_view name, const Value* value, bool report, const char* command)
+{
+    if (name.find('(') != std::string_view::npos) {
+        std::string_view array, subscript;
+        if (!element_name_parts(name, array, subscript)) {
             std::string full(name);
             return report_error(interp, "%s: Syntax error '%s'\n", command, full.c_str());
         }
-        std::string_view array = name.substr(0, open);
-        std::string_view subscript = name.substr(open + 1, close - open - 1);
-        while (!subscript.empty() && subscript.front() == '"')
-            subscript.remove_prefix(1);
-        while (!subscript.empty() && subscript.back() == '"')
-            subscript.remove_suffix(1);
         Var* existing = kestaGetVar(interp, array);
-        if (existing) {
-            Var* target = resolve_link(existing);
-            if (existing->type != VarAuto && existing->type != VarArray && target->type != VarArray) {
-                std::string a(array);
-                return report_error(interp, "%s: Variable '%s' can't store an array\n", command, a.c_str());
-            }
-        }
-        if (value) {
-            int code = array.empty() || subscript.empty()
-                ? Error
-                : store_element(interp, existing, array, subscript, *value, 0, 0);
-            if (code == Ok)
-                set_result(interp, *value);
-            else
-                interp->result.clear();
-            return code == Ok ? Ok : Error;
-        }
+        if (value)
+            return set_element(interp, existing, array, subscript, *value, command);
+        if (int code = check_element_holder(interp, existing, array, command); code != Ok)
+            return code;
         const std::string* element = nullptr;
         if (!array_fetch(interp, array, subscript, &element)) {
             interp->result.clear();

@@ -158,3 +158,24 @@ proc elements {} {
     return $out
 }
 puts "elements: [elements]"
+
+# set of an element whose subscript is substituted: new and existing arrays, quoted and odd
+# subscripts, a constant array, a scalar in the way, a link to an array, the result, and every
+# pass of a loop through the same place.
+proc element_sets {} {
+    set out {}
+    upvar 1 shared linked
+    set scalar plain
+    array set fixed {k v} -const
+    for {set i 0} {< $i 2} {incr i} {
+        set k key$i
+        lappend out [set fresh($k) $i] [set fresh("$k") q$i] [set fresh($k)tail t$i]
+        lappend out [catch {set fixed($k) w} m] $m
+        lappend out [catch {set scalar($k) w} m] $m
+        lappend out [catch {set fresh($k v} m] $m
+        set linked($k) $i
+        lappend out [array size fresh] $fresh(key0) [lsort [array names fresh]]
+    }
+    return $out
+}
+puts "element sets: [element_sets] [lsort [array names shared]]"
