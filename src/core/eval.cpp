@@ -282,7 +282,8 @@ bool is_traced(Interp* interp, std::string_view name)
 }
 
 // Subscript evaluation for '$name(subscript)': the subscript is substituted, then the element fetched.
-int subscript_value(Interp* interp, const Parser& p, std::string_view name, std::string& out)
+int subscript_value(Interp* interp, const Parser& p, std::string_view name, std::string& out,
+                    VariableSlot* array_slot = nullptr)
 {
     if (!p.has_subscript || !p.subscript_start)
         return report_error(interp, "eval: Unknown error parsing array\n");
@@ -307,14 +308,19 @@ int subscript_value(Interp* interp, const Parser& p, std::string_view name, std:
     // result, read in place (the fetch leaves the result alone) and cleared after.
     std::string_view key = sub;
     if (!plain_word(sub)) {
-        std::string subscript(sub);
-        int code = hadroEval(interp, subscript, 1, 0);
-        if (code != Ok || interp->result.empty())
+        // Substituted where it stands in the script, whose text outlives the command: the
+        // script cache then knows the place again from its address.
+        int code = hadroEval(interp, sub, 1, 0);
+        if (code != Ok || interp->result.empty()) {
+            std::string subscript(sub);
             return report_error(interp, "eval: Error parsing array subscript '%s'\n", subscript.c_str());
+        }
         key = interp->result.text();
     }
     const std::string* value = nullptr;
-    if (!array_fetch(interp, name, key, &value)) {
+    bool found = array_slot ? array_fetch_in(lookup_variable(interp, name, array_slot), key, &value)
+                            : array_fetch(interp, name, key, &value);
+    if (!found) {
         std::string n(name);
         std::string k(key);
         interp->result.clear();
@@ -371,7 +377,8 @@ int variable_failure(Interp* interp, const Parser& p, long number, const std::st
 }
 
 // Substitutes one variable token into `out`. Returns a code.
-int substitute_variable(Interp* interp, const Parser& p, int keep_variables, std::string& out, VariableSlot* slot)
+int substitute_variable(Interp* interp, const Parser& p, int keep_variables, std::string& out, VariableSlot* slot,
+                        VariableSlot* array_slot)
 {
     std::string_view token = p.token();
     if (keep_variables) {
@@ -431,7 +438,7 @@ int substitute_variable(Interp* interp, const Parser& p, int keep_variables, std
         return Ok;
     }
     // A subscripted element: '$name(subscript)'.
-    if (subscript_value(interp, p, token, value) != Ok) {
+    if (subscript_value(interp, p, token, value, array_slot) != Ok) {
         report_error(interp, "(%li) eval: No variable reference to '%s' at level %li\n", 15015L, std::string(token).c_str(),
                      frame_level(interp));
         interp->result.clear();
@@ -1096,8 +1103,11 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
                 }
             }
             Parser p;
-            restore_parser_state(p, *script, script->tokens[step->token], base);
-            if (int code = substitute_variable(interp, p, keep_variables, *out, slot); code != Ok) {
+            const ScriptToken& token_state = script->tokens[step->token];
+            restore_parser_state(p, *script, token_state, base);
+            VariableSlot* array_slot
+                = token_state.array_slot == UINT32_MAX ? nullptr : &script->variables[token_state.array_slot];
+            if (int code = substitute_variable(interp, p, keep_variables, *out, slot, array_slot); code != Ok) {
                 w.finish();
                 return code;
             }

@@ -578,6 +578,8 @@ int array_store_element(Interp* interp, std::string_view element, std::string_vi
                         int nocase = 0);
 bool array_fetch(Interp* interp, std::string_view name, std::string_view subscript, const std::string** value,
                  bool nocase = false);
+// array_fetch with the array's record already looked up (null when there is none).
+bool array_fetch_in(Var* var, std::string_view subscript, const std::string** value, bool nocase = false);
 bool array_fetch_element(Interp* interp, std::string_view element, const std::string** value, bool nocase = false);
 Var* array_record(Interp* interp, std::string_view element);
 // Splits 'name(subscript)' (an optional leading "$" skipped, nested parentheses balanced).

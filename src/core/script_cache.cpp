@@ -320,6 +320,9 @@ void compile_script(std::string_view text, ParsedScript& script)
             if (!p.has_subscript && first != '$' && first != '{') {
                 step.slot = static_cast<std::uint32_t>(script.variables.size());
                 script.variables.emplace_back();
+            } else if (p.has_subscript && first != '$' && first != '{') {
+                script.tokens.back().array_slot = static_cast<std::uint32_t>(script.variables.size());
+                script.variables.emplace_back();
             }
         } else if (type == PT_CMD) {
             if (p.bracket_nesting > kMaxBracketNesting)
@@ -378,10 +381,9 @@ void restore_parser_state(Parser& p, const ParsedScript& script, const ScriptTok
 void set_script_cache(bool enabled)
 {
     cache().enabled = enabled;
+    detail::script_cache_on = enabled;
     cache().clear();
 }
-
-bool script_cache_enabled() { return cache().enabled; }
 
 void clear_script_cache() { cache().clear(); }
 

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -39,6 +40,8 @@ struct ScriptToken {
     std::int8_t type;
     std::int8_t in_quotes;
     std::int8_t has_subscript;
+    // An element "$name(...)" with a plain name: the slot (in `variables`) of its array's lookup.
+    std::uint32_t array_slot = UINT32_MAX;
 };
 
 enum class StepKind : std::uint8_t {
@@ -173,7 +176,11 @@ void restore_parser_state(Parser& p, const ParsedScript& script, const ScriptTok
 
 // Switched off by KESTA_NO_CACHE in the environment; switching clears it.
 void set_script_cache(bool enabled);
-bool script_cache_enabled();
+namespace detail {
+// Mirrors the cache's switch for the callers that ask on every procedure call.
+inline bool script_cache_on = std::getenv("KESTA_NO_CACHE") == nullptr;
+} // namespace detail
+inline bool script_cache_enabled() { return detail::script_cache_on; }
 void clear_script_cache();
 struct ScriptCacheStats {
     std::size_t scripts = 0;

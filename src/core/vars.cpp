@@ -805,8 +805,14 @@ bool array_fetch(Interp* interp, std::string_view name, std::string_view subscri
         name.remove_prefix(1);
     if (name.empty() || subscript.empty())
         return false;
-    Var* var = kestaGetVar(interp, name);
-    if (!var)
+    return array_fetch_in(kestaGetVar(interp, name), subscript, value, nocase);
+}
+
+bool array_fetch_in(Var* var, std::string_view subscript, const std::string** value, bool nocase)
+{
+    if (value)
+        *value = nullptr;
+    if (!var || subscript.empty())
         return false;
     Var* holder = var->table ? var : resolve_link(var);
     if (holder->type != VarArray || !holder->table)

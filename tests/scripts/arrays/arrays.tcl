@@ -58,3 +58,6 @@ set row 3
 proc element_of {arr i} { upvar 1 $arr a; return $a(k$i) }
 puts "array-19.1 $g(k[+ 0 1]) $g($row,[% $row 2]) [element_of g 2] [set x $g(k1)] <[catch {set y $g(k9)} m]> $m"
 puts "array-19.2 [string length $g(k[+ 1 1])$g($row,1)] [set g(k2)]"
+set code {set r $g([set code {}; string repeat k 1][+ 0 1])}
+eval $code
+puts "array-19.3 $r <$code>"
