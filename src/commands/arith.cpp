@@ -75,8 +75,10 @@ void set_arith_result(Interp* interp, ArithValue& value)
     set_result(interp, value.write());
     if (value.plain)
         keep_integer(interp->result, value.value);
-    else
+    else {
         remember_reading(value.text);
+        keep_number(interp->result, value.text);
+    }
 }
 } // namespace
 

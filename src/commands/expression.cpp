@@ -4,10 +4,13 @@
 
 #include "expression/expression.h"
 #include "commands/registry.h"
+#include "core/arithmetic.h"
 #include "core/lists.h"
 #include "core/numbers.h"
 #include "incw/console.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <string>
@@ -76,6 +79,8 @@ public:
             return kDeclined;
         std::string_view values[kMostOperands];
         char copies[kMostOperands][kLongestOperand + 2];
+        double known[kMostOperands];
+        const double* readings[kMostOperands] = {};
         std::uint32_t shapes = 0;
         for (size_t k = 0; k < operands.size(); ++k) {
             const Operand& operand = operands[k];
@@ -84,7 +89,15 @@ public:
                 return kDeclined;
             size_t length = word.size() - operand.before - operand.after;
             std::string_view text(word.data() + operand.before, length);
-            int shape = shape_of(text);
+            int shape;
+            if (!operand.before && !operand.after && word.float_reading(known[k])) {
+                // A computed fixed-point number: digits, a point and digits, after '-' when
+                // its sign is set.
+                readings[k] = &known[k];
+                shape = std::signbit(known[k]) ? 3 : 1;
+            } else {
+                shape = shape_of(text);
+            }
             if (shape < 0 || length > kLongestOperand)
                 return kDeclined;
             shapes |= static_cast<std::uint32_t>(shape) << (2 * k);
@@ -101,10 +114,15 @@ public:
         interp->expression_error = 0;
         static std::string value; // kept between runs: a plan runs no script, so no run nests in it
         value.clear();
-        if (!run_expression_plan(interp, *plan, value, std::span<const std::string_view>(values, operands.size())))
+        PlanAnswer answer;
+        if (!run_expression_plan(interp, *plan, value, std::span<const std::string_view>(values, operands.size()),
+                std::span<const double* const>(readings, operands.size()), &answer))
             return kDeclined;
-        if (!value.empty())
+        if (!value.empty()) {
             set_result(interp, value);
+            if (answer.has_reading)
+                keep_float(interp->result, answer.reading);
+        }
         return Ok;
     }
 
@@ -114,25 +132,34 @@ private:
     // 0 digits, 1 digits, a point and digits, 2 and 3 the same after '-'; -1 for any other text.
     static int shape_of(std::string_view text)
     {
-        int shape = 0;
-        size_t i = 0;
-        if (!text.empty() && text[0] == '-') {
-            shape = 2;
-            i = 1;
+        size_t n = text.size();
+        size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+        int shape = i ? 2 : 0;
+        size_t end = digits_end(text, i);
+        if (end == i)
+            return -1;
+        if (end == n)
+            return shape;
+        if (text[end] != '.')
+            return -1;
+        size_t fraction_end = digits_end(text, end + 1);
+        return fraction_end > end + 1 && fraction_end == n ? shape | 1 : -1;
+    }
+    // Where the run of decimal digits from `i` ends: eight bytes at a time while they are all
+    // digits (a computed number's fifteen decimals, say), then byte by byte.
+    static size_t digits_end(std::string_view text, size_t i)
+    {
+        for (; i + 8 <= text.size(); i += 8) {
+            std::uint64_t chunk;
+            std::memcpy(&chunk, text.data() + i, sizeof chunk);
+            // Every byte a digit: its high half is 3, and adding 6 keeps it 3.
+            if ((chunk & 0xF0F0F0F0F0F0F0F0ULL) != 0x3030303030303030ULL
+                || ((chunk + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) != 0x3030303030303030ULL)
+                break;
         }
-        bool digit = false; // a digit since the start or the point
-        for (; i < text.size(); ++i) {
-            char c = text[i];
-            if (c >= '0' && c <= '9') {
-                digit = true;
-            } else if (c == '.' && digit && !(shape & 1)) {
-                shape |= 1;
-                digit = false;
-            } else {
-                return -1;
-            }
-        }
-        return digit ? shape : -1;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i;
     }
 
     const ExpressionPlan* plan_for(std::uint32_t shapes) const

@@ -208,6 +208,7 @@ void set_value_result(Interp* interp, ArithValue& value)
     } else {
         set_result(interp, value.text.view());
         remember_reading(value.text);
+        keep_number(interp->result, value.text);
     }
 }
 

@@ -80,6 +80,7 @@ inline bool read_plain_value(const Value& value, std::int64_t& out)
     case 1:
         return true;
     case 2:
+    case 3:
         return false;
     default:
         break;
@@ -99,6 +100,20 @@ inline void read_operand(ArithOperand& operand, const Value& value)
     operand.text = value.c_str();
     operand.has_reading = false;
     operand.plain = read_plain_value(value, operand.value);
+    if (!operand.plain)
+        operand.has_reading = value.float_reading(operand.reading);
+}
+// Keeps a float literal's reading beside the value just given its text.
+inline void keep_float(const Value& value, double reading)
+{
+    if (forms_enabled())
+        value.keep_float_reading(reading);
+}
+// Keeps a computed number's reading beside the value just given its text.
+inline void keep_number(const Value& value, const NumberText& number)
+{
+    if (number.has_reading && number.reading_decimals > 0)
+        keep_float(value, number.reading());
 }
 // A computed number's text as an operand: its reading comes along.
 inline void read_operand(ArithOperand& operand, const NumberText& number)

@@ -200,6 +200,12 @@ public:
                 f(*m_order[i]);
     }
     std::vector<Var*> list() const; // newest first
+    // Whether a name beginning with `c` may be here (false means certainly not).
+    bool may_hold_first_byte(char c) const
+    {
+        auto b = static_cast<unsigned char>(c);
+        return (m_first_bytes[b >> 6] >> (b & 63)) & 1;
+    }
     // Changes whenever a variable leaves the table, and differs between tables: a record found
     // here stays valid while the stamp is the same.
     std::uint64_t stamp() const { return m_stamp; }
@@ -227,6 +233,14 @@ private:
     size_t m_count = 0;
     size_t m_holes = 0;
     size_t m_longest = 0; // the longest name ever inserted (since the last clear)
+    // The first bytes of the names ever inserted (since the last clear), one bit each: a name
+    // whose first byte has no bit (a number or "$x" asked for as a name, say) is not here.
+    std::uint64_t m_first_bytes[4] = {};
+    void note_first_byte(std::string_view name)
+    {
+        auto c = static_cast<unsigned char>(name.empty() ? 0 : name[0]);
+        m_first_bytes[c >> 6] |= std::uint64_t(1) << (c & 63);
+    }
     std::unordered_map<std::string_view, Var*, Hash, std::equal_to<>> m_index; // only past kScanned
     std::uint64_t m_stamp = next_lookup_stamp();
 };

@@ -6,6 +6,7 @@
 // A form is a pure function of the text and the rule that built it: any change of the text
 // drops it, so a form can never make a command see something the text does not say.
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,8 +34,9 @@ struct Form {
 
 struct ValueRep {
     std::uint32_t refs = 1;
-    // The text read as a plain decimal (see Value::integer_reading), kept beside it until the
-    // text changes: 0 not read yet, 1 a plain decimal whose value is `integer`, 2 no plain decimal.
+    // The text read as a number (see Value::integer_reading), kept beside it until the text
+    // changes: 0 not read yet, 1 a plain decimal whose value is `integer`, 2 no plain decimal,
+    // 3 no plain decimal but a float literal whose value is `integer`'s bits as a double.
     std::uint8_t reading = 0;
     std::int64_t integer = 0;
     std::string text;
@@ -221,6 +223,22 @@ public:
         if (m_rep) {
             m_rep->reading = plain ? 1 : 2;
             m_rep->integer = value;
+        }
+    }
+    // A float literal's value, kept by whoever wrote the text from it (a computed fixed-point
+    // number, which reads back as exactly this): true with it when known.
+    bool float_reading(double& value) const
+    {
+        if (!m_rep || m_rep->reading != 3)
+            return false;
+        value = std::bit_cast<double>(m_rep->integer);
+        return true;
+    }
+    void keep_float_reading(double value) const
+    {
+        if (m_rep) {
+            m_rep->reading = 3;
+            m_rep->integer = std::bit_cast<std::int64_t>(value);
         }
     }
 

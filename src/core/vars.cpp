@@ -137,8 +137,9 @@ size_t VarTable::position_of(std::string_view name) const
 
 Var* VarTable::find(std::string_view name) const
 {
-    if (name.size() > m_longest) // longer than every name here (a number asked for as a name, say)
-        return nullptr;
+    if (name.size() > m_longest || !may_hold_first_byte(name.empty() ? '\0' : name[0]))
+        return nullptr; // longer than every name here, or beginning as none does
+
     if (!m_index.empty()) {
         auto it = m_index.find(name);
         return it == m_index.end() ? nullptr : it->second;
@@ -149,7 +150,7 @@ Var* VarTable::find(std::string_view name) const
 
 Var* VarTable::find_elsewhere(std::string_view name, size_t& position) const
 {
-    if (name.size() > m_longest || !m_index.empty())
+    if (name.size() > m_longest || !m_index.empty() || !may_hold_first_byte(name.empty() ? '\0' : name[0]))
         return find(name);
     position = position_of(name);
     return position == SIZE_MAX ? nullptr : m_order[position].get();
@@ -178,6 +179,7 @@ Var* VarTable::insert(std::shared_ptr<Var> var)
 {
     Var* raw = var.get();
     m_longest = std::max(m_longest, raw->name.size());
+    note_first_byte(raw->name);
     m_order.push_back(std::move(var));
     ++m_count;
     if (!m_index.empty())
@@ -245,6 +247,7 @@ void VarTable::clear()
     m_count = 0;
     m_holes = 0;
     m_longest = 0;
+    std::fill(std::begin(m_first_bytes), std::end(m_first_bytes), 0);
     m_stamp = next_lookup_stamp();
 }
 

@@ -74,9 +74,17 @@ bool evaluate_infix(Interp* interp, std::string_view text, std::string& value, i
 // would give it without error, or false having changed nothing.
 class ExpressionPlan;
 const ExpressionPlan* expression_plan(std::string_view text);
-// `slots` are the operands of a plan recorded by record_slot_plan, each a NUL-terminated text.
+// `slots` are the operands of a plan recorded by record_slot_plan, each a NUL-terminated text;
+// `readings`, when given, holds for each the float literal's value when its text is known to
+// be one with that value (else null). `answer`, when given, is told the value's reading when
+// it is a float literal whose value is known.
+struct PlanAnswer {
+    bool has_reading = false;
+    double reading = 0.0;
+};
 bool run_expression_plan(Interp* interp, const ExpressionPlan& plan, std::string& value,
-    std::span<const std::string_view> slots = {});
+    std::span<const std::string_view> slots = {}, std::span<const double* const> readings = {},
+    PlanAnswer* answer = nullptr);
 // The plan of a prepared text in which each of `slots` is a plain number written once, standing
 // for an operand given to each run; null when the text has no plan or a slot is not found once.
 std::shared_ptr<const ExpressionPlan> record_slot_plan(std::string_view text, std::span<const std::string> slots);

@@ -260,12 +260,16 @@ struct StackValue {
     std::string_view text; // a computed or variable's value; empty while `storage` holds a plain integer
     bool checked = true; // false for a variable's value taken by a level: it must read as one plain word
     bool given = false; // an operand given to the run: a plain decimal number
+    // A variable's or a given operand's text known to be a float literal of this value.
+    bool has_known = false;
+    double known = 0.0;
 
     void set_computed()
     {
         word = nullptr;
         checked = true;
         given = false;
+        has_known = false;
         text = storage.plain ? std::string_view() : storage.write();
     }
     // The text as the evaluator's stack would hold it.
@@ -295,15 +299,17 @@ bool resolve(Interp* interp, StackValue& v, ArithOperand& operand)
             operand = ArithOperand { nullptr, true, v.storage.value };
             return true;
         }
-        if (v.given) {
-            read_operand(operand, v.text.data());
-            return true;
-        }
-        if (!v.checked) {
+        if (!v.given && !v.checked) {
             std::string_view name;
             if (operand_form(v.text, name) != OperandForm::Plain)
                 return false;
+        }
+        if (v.given || !v.checked) {
             read_operand(operand, v.text.data());
+            if (v.has_known && !operand.plain) {
+                operand.has_reading = true;
+                operand.reading = v.known;
+            }
             return true;
         }
         read_operand(operand, v.storage.text); // a computed text, with its reading
@@ -314,6 +320,13 @@ bool resolve(Interp* interp, StackValue& v, ArithOperand& operand)
         operand = node.literal;
         operand.text = node.text.c_str();
         return true;
+    }
+    if (node.form == OperandForm::Variable) {
+        Var* var = lookup_variable(interp, node.name, &node.slot);
+        if (var && !var->parent && reads_own_value(var->type)) { // the usual case: its own value
+            read_operand(operand, var->value);
+            return true;
+        }
     }
     std::string_view value;
     if (!variable_value(interp, node, value))
@@ -343,9 +356,11 @@ bool end_level(Interp* interp, StackValue& v)
         return v.checked || raw.empty() || raw[0] != '$'; // a value "$name" would be substituted again
     if (v.word->form == OperandForm::Plain)
         return true;
+    Var* var = lookup_variable(interp, v.word->name, &v.word->slot);
     std::string_view value;
-    if (!variable_value(interp, *v.word, value))
+    if (!var || !plain_value(interp, var, value))
         return false;
+    v.has_known = !var->parent && var->value.float_reading(v.known);
     v.word = nullptr;
     v.text = value;
     v.storage.plain = false;
@@ -451,7 +466,8 @@ std::shared_ptr<const ExpressionPlan> record_slot_plan(std::string_view text, st
     return plan;
 }
 
-bool run_expression_plan(Interp* interp, const ExpressionPlan& plan, std::string& out, std::span<const std::string_view> slots)
+bool run_expression_plan(Interp* interp, const ExpressionPlan& plan, std::string& out,
+    std::span<const std::string_view> slots, std::span<const double* const> readings, PlanAnswer* answer_out)
 {
     const ProcessState& ps = process();
     if (commands_watched(interp) || !interp->frame || ps.eval_depth + 1 >= kMaxEvalDepth || plan.height > kMostHeld)
@@ -500,6 +516,10 @@ bool run_expression_plan(Interp* interp, const ExpressionPlan& plan, std::string
             value.storage.text.has_reading = false;
             value.checked = false;
             value.given = true;
+            if (static_cast<size_t>(node.count) < readings.size() && readings[static_cast<size_t>(node.count)]) {
+                value.has_known = true;
+                value.known = *readings[static_cast<size_t>(node.count)];
+            }
             ++height;
             break;
         }
@@ -534,18 +554,21 @@ bool run_expression_plan(Interp* interp, const ExpressionPlan& plan, std::string
         case PlanStep::Function: {
             std::string_view arguments[2];
             double known[2] = { 0.0, 0.0 };
-            const double* readings[2] = { nullptr, nullptr };
+            const double* argument_readings[2] = { nullptr, nullptr };
             size_t first = height - static_cast<size_t>(node.count);
             for (int k = 0; k < node.count; ++k) {
                 StackValue& argument = stack(first + static_cast<size_t>(k));
                 arguments[k] = argument.raw();
                 if (!argument.word && argument.checked && !argument.storage.plain && argument.storage.text.has_reading) {
                     known[k] = argument.storage.text.reading();
-                    readings[k] = &known[k];
+                    argument_readings[k] = &known[k];
+                } else if (!argument.word && argument.has_known) {
+                    known[k] = argument.known;
+                    argument_readings[k] = &known[k];
                 }
             }
             NumberText value;
-            if (!function_value(nullptr, node.function, node.text, arguments, readings, value))
+            if (!function_value(nullptr, node.function, node.text, arguments, argument_readings, value))
                 return false;
             keep_last(first);
             StackValue& result = stack(first);
@@ -563,8 +586,16 @@ bool run_expression_plan(Interp* interp, const ExpressionPlan& plan, std::string
     }
     StackValue& answer = stack(0);
     out.assign(answer.raw());
-    if (!answer.word && answer.checked && !answer.storage.plain)
+    if (!answer.word && answer.checked && !answer.storage.plain) {
         remember_reading(answer.storage.text);
+        if (answer_out && answer.storage.text.has_reading && answer.storage.text.reading_decimals > 0) {
+            answer_out->has_reading = true;
+            answer_out->reading = answer.storage.text.reading();
+        }
+    } else if (answer_out && !answer.word && answer.has_known) {
+        answer_out->has_reading = true;
+        answer_out->reading = answer.known;
+    }
     if (applied) {
         interp->result.assign(last_at != SIZE_MAX ? stack(last_at).storage.write() : last_result.write());
         interp->one_command_mode = 0;
