@@ -193,7 +193,7 @@ void big_product(double a, double b, NumberText& out)
 
 // Float mode; the flags tell which operands are float literals, read as `literals`.
 ArithFault float_operator(ArithOp op, const ArithOperand& left, const ArithOperand& right, bool left_float,
-    bool right_float, const double* literals, ArithValue& out)
+    bool right_float, const double* literals, ArithValue& out, bool defer)
 {
     out.plain = false;
     switch (op) {
@@ -264,6 +264,11 @@ ArithFault float_operator(ArithOp op, const ArithOperand& left, const ArithOpera
         value = 0.0;
         break;
     }
+    if (defer && fixed_reading(value, kFixed15, out.reading)) {
+        out.deferred = true;
+        out.unwritten = value;
+        return ArithFault::None;
+    }
     out.text = format_fixed(value, kFixed15);
     return ArithFault::None;
 }
@@ -280,6 +285,7 @@ std::int64_t wrapping_quotient(std::int64_t a, std::int64_t b) { return (a == kM
 
 void ArithValue::set_integer(std::int64_t v)
 {
+    deferred = false;
     value = v;
     plain = v >= -kWidestPlain && v <= kWidestPlain;
     if (!plain)
@@ -288,8 +294,12 @@ void ArithValue::set_integer(std::int64_t v)
 
 std::string_view ArithValue::write()
 {
-    if (plain)
+    if (plain) {
         text = format_int(value);
+    } else if (deferred) {
+        text = format_fixed(unwritten, kFixed15);
+        deferred = false;
+    }
     text.data[text.length] = '\0'; // the buffer holds more than the longest text
     return text.view();
 }
@@ -354,15 +364,16 @@ Relation relation_of(std::string_view name)
     return Relation::Other;
 }
 
-ArithFault arith_value(ArithOp op, const ArithOperand& a, const ArithOperand& b, int width, ArithValue& out)
+ArithFault arith_value(ArithOp op, const ArithOperand& a, const ArithOperand& b, int width, ArithValue& out, bool defer)
 {
+    out.deferred = false;
     if (a.plain && b.plain) // the loop's usual case
         return integer_operator(op, a.value, b.value, width, out);
     double literals[2] = { a.reading, b.reading };
     bool a_float = a.has_reading || (!a.plain && read_float_literal(a.text, literals[0]));
     bool b_float = b.has_reading || (!b.plain && read_float_literal(b.text, literals[1]));
     if (a_float || b_float)
-        return float_operator(op, a, b, a_float, b_float, literals, out);
+        return float_operator(op, a, b, a_float, b_float, literals, out, defer);
     return integer_operator(op, a.plain ? a.value : read_prefixed_integer(a.text),
         b.plain ? b.value : read_prefixed_integer(b.text), width, out);
 }

@@ -146,15 +146,53 @@ struct ArithValue {
     bool plain = false;
     std::int64_t value = 0;
     NumberText text;
+    // A float result whose text is left unwritten until asked for (arith_value's `defer`):
+    // `reading` is what that text reads back as; `text` holds nothing meanwhile.
+    bool deferred = false;
+    double unwritten = 0.0; // the number the text is written from
+    double reading = 0.0;
     void set_integer(std::int64_t v);
-    std::string_view write(); // the text, NUL-terminated, written first for a plain value
+    std::string_view write(); // the text, NUL-terminated, written first for a plain or deferred value
+    // The value as an operand of the next operator: a deferred one by its reading alone (its
+    // text is null: arith_value reads no text of a float operand but for bitwise and shift
+    // operators, see needs_operand_texts).
+    void as_operand(ArithOperand& operand) const
+    {
+        operand.text = nullptr;
+        operand.plain = false;
+        operand.value = 0;
+        operand.has_reading = true;
+        operand.reading = reading;
+    }
 };
 
 // What stops an operator: the command reports it and fails.
 enum class ArithFault : std::uint8_t { None, IntegerDivision, FloatDivision, Modulo, PowerOverflow, NegativeShift };
 
 // `op a b` with a width for the shifts (64 unless the command has a third word).
-ArithFault arith_value(ArithOp op, const ArithOperand& a, const ArithOperand& b, int width, ArithValue& out);
+// With `defer`, a float result's text is left unwritten when its reading can be worked out
+// without it (out.deferred tells).
+ArithFault arith_value(ArithOp op, const ArithOperand& a, const ArithOperand& b, int width, ArithValue& out,
+    bool defer = false);
+// The operators that read their float operands' texts again (as decimal integers).
+inline bool needs_operand_texts(ArithOp op)
+{
+    switch (op) {
+    case ArithOp::And:
+    case ArithOp::Or:
+    case ArithOp::Xor:
+    case ArithOp::LogicalAnd:
+    case ArithOp::LogicalOr:
+    case ArithOp::OtherAnd:
+    case ArithOp::OtherOr:
+    case ArithOp::OtherXor:
+    case ArithOp::Shl:
+    case ArithOp::Shr:
+        return true;
+    default:
+        return false;
+    }
+}
 // The sign of x - y, as signed or as unsigned 64-bit integers.
 inline int integer_order(std::int64_t x, std::int64_t y, bool is_unsigned)
 {

@@ -206,6 +206,12 @@ public:
         auto b = static_cast<unsigned char>(c);
         return (m_first_bytes[b >> 6] >> (b & 63)) & 1;
     }
+    // Whether a name beginning as a number's text does ('-' or a digit) may be here.
+    bool may_hold_number_name() const
+    {
+        constexpr std::uint64_t kNumberFirstBytes = (std::uint64_t(1) << '-') | (std::uint64_t(0x3FF) << '0');
+        return (m_first_bytes[0] & kNumberFirstBytes) != 0;
+    }
     // Changes whenever a variable leaves the table, and differs between tables: a record found
     // here stays valid while the stamp is the same.
     std::uint64_t stamp() const { return m_stamp; }

@@ -125,34 +125,44 @@ bool divide_extended(std::uint64_t mantissa, int decimals, double& value)
 bool divide_extended(std::uint64_t, int, double&) { return false; }
 #endif
 
+// The correctly rounded value of digits read without an exponent, when a short way gives it
+// exactly; false when only the full reader can tell.
+bool short_decimal_value(const DecimalDigits& d, bool negative, double& value)
+{
+    if (d.digits > 19)
+        return false;
+    // A mantissa up to 2^53 is an exact double and so is 10^k (k <= 22), so one division gives
+    // the correctly rounded value, as the full reader would. Trailing zeros of the fraction
+    // change nothing (the quotient stands for the same number), so they are taken off only when
+    // that brings the mantissa or the power into range.
+    std::uint64_t mantissa = d.mantissa;
+    int decimals = d.decimals;
+    constexpr std::uint64_t kExact = std::uint64_t(1) << 53;
+    if (mantissa > kExact || decimals > 22) {
+        while (decimals > 0 && mantissa % 10 == 0) {
+            mantissa /= 10;
+            --decimals;
+        }
+    }
+    if (mantissa <= kExact && decimals <= 22) {
+        value = static_cast<double>(mantissa);
+        if (decimals > 0)
+            value /= kPowersOfTen[decimals];
+    } else if (!divide_extended(mantissa, decimals, value)) {
+        return false;
+    }
+    if (negative)
+        value = -value;
+    return true;
+}
+
 // The correctly rounded value of digits read without an exponent; `text` is what they were read
 // from (after any sign), for the full reader when no short way is exact.
 double decimal_value(const DecimalDigits& d, bool negative, std::string_view text)
 {
     double value = 0.0;
-    if (d.digits <= 19) {
-        // A mantissa up to 2^53 is an exact double and so is 10^k (k <= 22), so one division
-        // gives the correctly rounded value, as the full reader would. Trailing zeros of the
-        // fraction change nothing (the quotient stands for the same number), so they are taken
-        // off only when that brings the mantissa or the power into range.
-        std::uint64_t mantissa = d.mantissa;
-        int decimals = d.decimals;
-        constexpr std::uint64_t kExact = std::uint64_t(1) << 53;
-        if (mantissa > kExact || decimals > 22) {
-            while (decimals > 0 && mantissa % 10 == 0) {
-                mantissa /= 10;
-                --decimals;
-            }
-        }
-        if (mantissa <= kExact && decimals <= 22) {
-            value = static_cast<double>(mantissa);
-            if (decimals > 0)
-                value /= kPowersOfTen[decimals];
-            return negative ? -value : value;
-        }
-        if (divide_extended(mantissa, decimals, value))
-            return negative ? -value : value;
-    }
+    if (short_decimal_value(d, negative, value))
+        return value;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (error == std::errc::result_out_of_range) // infinity or an underflow, as the runtime gives them
         value = std::strtod(std::string(text).c_str(), nullptr);
@@ -197,16 +207,24 @@ void write_fraction(char* out, std::uint64_t fraction, int count)
         std::memcpy(out + n - 8 * (g + 1), &groups[g], 8);
 }
 
-// "%.<decimals>f" of a finite double whose magnitude is below 2^52, worked out exactly in
-// integers: the value is m * 2^-s, so m * 10^decimals shifted right by s (rounded half to even,
-// as the formatter rounds) is the text's digits. False for values it does not cover.
-bool fixed_by_integers(double value, int decimals, NumberText& out)
+// The digits of "%.<decimals>f" of a finite double whose magnitude is below 2^52, worked out
+// exactly in integers: the value is m * 2^-s, so m * 10^decimals shifted right by s (rounded
+// half to even, as the formatter rounds) is the text's digits. False for values it does not cover.
+struct FixedDigits {
+    bool negative = false;
+    std::uint64_t whole = 0; // the digits before the point
+    std::uint64_t fraction = 0; // and after it
+    bool readable = false; // all of them fit in 19 digits, as one integer:
+    std::uint64_t digits = 0;
+};
+
+bool fixed_digits(double value, int decimals, FixedDigits& out)
 {
     if (decimals > 18)
         return false;
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
-    bool negative = (bits >> 63) != 0;
+    out.negative = (bits >> 63) != 0;
     int biased = static_cast<int>((bits >> 52) & 0x7ff);
     std::uint64_t mantissa = bits & ((std::uint64_t(1) << 52) - 1);
     int exponent;
@@ -239,19 +257,30 @@ bool fixed_by_integers(double value, int decimals, NumberText& out)
     }
     // The digits as one integer, while they fit in 19: what reading the text back gives.
     unsigned __int128 digits = static_cast<unsigned __int128>(whole) * scale + fraction;
-    bool readable = digits < static_cast<unsigned __int128>(10000000000000000000ULL);
+    out.whole = whole;
+    out.fraction = fraction;
+    out.readable = digits < static_cast<unsigned __int128>(10000000000000000000ULL);
+    out.digits = out.readable ? static_cast<std::uint64_t>(digits) : 0;
+    return true;
+}
+
+bool fixed_by_integers(double value, int decimals, NumberText& out)
+{
+    FixedDigits fixed;
+    if (!fixed_digits(value, decimals, fixed))
+        return false;
     char* p = out.data;
-    if (negative)
+    if (fixed.negative)
         *p++ = '-';
-    p = std::to_chars(p, p + 20, whole).ptr;
+    p = std::to_chars(p, p + 20, fixed.whole).ptr;
     if (decimals > 0) {
         *p++ = '.';
-        write_fraction(p, fraction, decimals);
+        write_fraction(p, fixed.fraction, decimals);
         p += decimals;
     }
     out.length = static_cast<size_t>(p - out.data);
-    out.has_reading = readable;
-    out.reading_digits = readable ? static_cast<std::uint64_t>(digits) : 0;
+    out.has_reading = fixed.readable;
+    out.reading_digits = fixed.digits;
     out.reading_decimals = decimals;
     out.reading_known = false;
     return true;
@@ -846,6 +875,18 @@ NumberText format_fixed(double value, int decimals)
     out.length = std::min(static_cast<size_t>(long_end - text.data()), NumberText::kCapacity);
     std::memcpy(out.data, text.data(), out.length);
     return out;
+}
+
+bool fixed_reading(double value, int decimals, double& reading)
+{
+    FixedDigits fixed;
+    if (decimals < 0 || !fixed_digits(value, decimals, fixed) || !fixed.readable)
+        return false;
+    DecimalDigits digits;
+    digits.mantissa = fixed.digits;
+    digits.digits = 19;
+    digits.decimals = decimals;
+    return short_decimal_value(digits, fixed.negative, reading);
 }
 
 NumberText format_exponent(double value)

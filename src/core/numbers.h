@@ -160,6 +160,9 @@ NumberText format_int(std::int64_t value);
 NumberText format_uint(std::uint64_t value);
 // "%.Nf": fixed point with exactly N decimals, trailing zeros kept ("%f" is 6, "%.0f" is 0).
 NumberText format_fixed(double value, int decimals);
+// The value the text of format_fixed(value, decimals) reads back as, without writing the text:
+// false when only the text could tell (the caller writes it then).
+bool fixed_reading(double value, int decimals, double& reading);
 // "%e": d.dddddde+XX.
 NumberText format_exponent(double value);
 // Writes into a caller's buffer; returns the length. Used where a command writes several numbers.

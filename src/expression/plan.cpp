@@ -270,17 +270,19 @@ struct StackValue {
         checked = true;
         given = false;
         has_known = false;
-        text = storage.plain ? std::string_view() : storage.write();
+        text = storage.plain || storage.deferred ? std::string_view() : storage.write();
     }
     // The text as the evaluator's stack would hold it.
     std::string_view raw()
     {
         if (word)
             return word->text;
-        if (text.empty() && storage.plain)
+        if (text.empty() && (storage.plain || storage.deferred))
             text = storage.write();
         return text;
     }
+    // A computed number whose text is not written yet.
+    bool unwritten() const { return !word && text.empty() && (storage.plain || storage.deferred); }
 };
 
 // The value of the plain variable a "$name" or "-$name" word names; false when there is none.
@@ -297,6 +299,10 @@ bool resolve(Interp* interp, StackValue& v, ArithOperand& operand)
     if (!v.word) {
         if (v.storage.plain && v.text.empty()) {
             operand = ArithOperand { nullptr, true, v.storage.value };
+            return true;
+        }
+        if (v.storage.deferred) {
+            v.storage.as_operand(operand);
             return true;
         }
         if (!v.given && !v.checked) {
@@ -349,6 +355,10 @@ bool resolve(Interp* interp, StackValue& v, ArithOperand& operand)
 // (declined here), a lone "$name" is that variable's value.
 bool end_level(Interp* interp, StackValue& v)
 {
+    // A computed number begins with a digit or '-': where no variable's name does, none is
+    // named like it, and its text can wait.
+    if (v.unwritten() && !interp->frame->variables.may_hold_number_name())
+        return true;
     std::string_view raw = v.raw();
     if (kestaGetVar(interp, raw))
         return false;
@@ -541,8 +551,15 @@ bool run_expression_plan(Interp* interp, const ExpressionPlan& plan, std::string
             } else {
                 // The result is computed in the left operand's place: the operators read their
                 // operands' texts before they write theirs (and on a fault the plan gives up).
+                // Its text is written only when something asks for it.
+                if (needs_operand_texts(node.op) && (left.unwritten() || right.unwritten())) {
+                    left.raw(); // written now, and read as texts
+                    right.raw();
+                    if (!resolve(interp, left, a) || !resolve(interp, right, b))
+                        return false;
+                }
                 left.storage.text.has_reading = false;
-                if (arith_value(node.op, a, b, 64, left.storage) != ArithFault::None)
+                if (arith_value(node.op, a, b, 64, left.storage, true) != ArithFault::None)
                     return false;
             }
             left.set_computed();
@@ -573,6 +590,7 @@ bool run_expression_plan(Interp* interp, const ExpressionPlan& plan, std::string
             keep_last(first);
             StackValue& result = stack(first);
             result.storage.plain = false;
+            result.storage.deferred = false;
             result.storage.text = value;
             result.set_computed();
             height = first + 1;

@@ -2,6 +2,7 @@
 #include "core/numbers.h"
 
 #include <gtest/gtest.h>
+#include <bit>
 
 #include <charconv>
 #include <cmath>
@@ -459,6 +460,7 @@ TEST(NumberText, FixedAndReaderAgreeWithLibrary)
         values.push_back(std::ldexp(static_cast<double>(random() >> 11), static_cast<int>(random() % 120) - 110));
         values.push_back(static_cast<double>(random() % 2000001) / 1000.0 - 1000.0);
     }
+    size_t declined = 0; // readings of everyday values left to the text
     for (double value : values) {
         for (int decimals = 0; decimals <= 19; ++decimals) {
             kesta::NumberText text = kesta::format_fixed(value, decimals);
@@ -467,8 +469,18 @@ TEST(NumberText, FixedAndReaderAgreeWithLibrary)
             if (text.has_reading) {
                 ASSERT_EQ(text.reading(), std::strtod(std::string(text.view()).c_str(), nullptr)) << text.view();
             }
+            // Worked out without the text, the reading is the same number, sign of zero included.
+            double reading = 0.0;
+            if (kesta::fixed_reading(value, decimals, reading)) {
+                double read = std::strtod(std::string(text.view()).c_str(), nullptr);
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(reading), std::bit_cast<std::uint64_t>(read)) << text.view();
+            } else if (decimals == 15 && std::fabs(value) < 1e3) {
+                ++declined;
+            }
         }
     }
+
+    EXPECT_LT(declined, values.size() / 100);
 
     for (int k = 0; k < 60000; ++k) {
         std::string text = std::to_string(random() % 100000000);

@@ -58,3 +58,35 @@ set -0.000000000000000 negnamed
 show readings-5.1 [expr ($h)] [expr ($n)] [expr ($h) + 1]
 unset 0.750000000000000 -0.000000000000000
 show readings-5.2 [expr ($h)] [expr ($n)] [expr ($h) + 1]
+
+# numbers computed inside an expression and read by the next operator, by a relation, by the
+# bitwise and shift operators (which read texts), by functions and at the end of levels
+set a 1.5
+set b -2.25
+foreach pass {1 2 3} {
+    show readings-6.1 [expr {$a * 3.0 + $b / 7.0 - 1.0}] [expr {($a * $b) * ($a - $b)}] [expr {$a * 2.0 / 3.0 * 3.0}]
+    show readings-6.2 [expr {$a * 2.0 > $b * -1.0}] [expr {($a + $b) == -0.75}] [expr {$a / 3.0 < 0.5}]
+    show readings-6.3 [expr {($a * 2.0) & 7}] [expr {($a * 3.0) | 8}] [expr {($a + 0.5) << 2}] [expr {($b * 4.0) >> 1}]
+    show readings-6.4 [expr {sqrt($a * 6.0) + abs($b * 2.0)}] [expr {max($a * 2.0, $b * -2.0)}] [expr {round($a / 7.0, 3)}]
+    show readings-6.5 [expr {1e-20 * 1e20 + 1.0}] [expr {$a * 1e-16 * 1e16}] [expr {-0.0 * 1.0 + 0.0}]
+    show readings-6.6 [expr {123456789.123 * 1000.0 + 0.5}] [expr {9007199.254740993 * 1000000000.0 - 1.0}]
+}
+proc levels {} {
+    set a 1.5
+    set out [list [expr {($a * 2.0) + 1}] [expr {(($a - 0.5)) * 4}]]
+    set 3.000000000000000 three
+    set -1.0 minus
+    lappend out [expr {($a * 2.0) + 1}] [expr {(($a - 0.5)) * 4}] [expr {(1.5 - 2.5) * 2}]
+    return $out
+}
+show readings-6.7 {*}[levels]
+# the interpreter result after a condition in expression mode is the last operator's text
+option expression on
+set conditions {}
+foreach pass {1 2 3} { lappend conditions [if {$a * 2.0 - 3.0} {set never 1}] [if {($a * 1.5) > 100.0} {set never 1}] }
+option expression off
+show readings-6.8 {*}$conditions
+# every operator's result is its text's value: rounded to fifteen decimals on the way
+foreach pass {1 2 3} {
+    show readings-6.9 [expr {0.1 * 0.000000000000001 * 1000000000000000.0}] [expr {1.0 / 3.0 * 3.0}] [expr {2.0 / 3.0 * -3.0}] [expr {0.0000000000000006 * 1.0 * 10.0}]
+}
