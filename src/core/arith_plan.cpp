@@ -106,9 +106,14 @@ struct Slot {
         ArithValue value;
     };
     Slot() { }
-    // A computed value as an operand word: a plain one's text is written only when asked for.
+    // A computed value as an operand word: a plain or deferred one's text is written only when
+    // asked for.
     void take_value()
     {
+        if (value.deferred) {
+            value.as_operand(operand);
+            return;
+        }
         operand.plain = value.plain;
         operand.value = value.value;
         operand.has_reading = !value.plain && value.text.has_reading;
@@ -238,8 +243,13 @@ bool run_arith_plan(Interp* interp, const ArithPlan& plan)
             break;
         case PlanNode::Kind::Operator: {
             Slot& left = stack[height - 2];
-            const Slot& right = stack[height - 1];
-            if (arith_value(node.op, left.operand, right.operand, 64, left.value) != ArithFault::None)
+            Slot& right = stack[height - 1];
+            if (needs_operand_texts(node.op)) {
+                left.write_text();
+                right.write_text();
+            }
+            // A result that is another command's operand keeps its text unwritten.
+            if (arith_value(node.op, left.operand, right.operand, 64, left.value, &node != last) != ArithFault::None)
                 return false;
             if (&node != last)
                 left.take_value();

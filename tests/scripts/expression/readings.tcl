@@ -90,3 +90,9 @@ show readings-6.8 {*}$conditions
 foreach pass {1 2 3} {
     show readings-6.9 [expr {0.1 * 0.000000000000001 * 1000000000000000.0}] [expr {1.0 / 3.0 * 3.0}] [expr {2.0 / 3.0 * -3.0}] [expr {0.0000000000000006 * 1.0 * 10.0}]
 }
+# the same for operator commands in brackets
+foreach pass {1 2 3} {
+    show readings-7.1 [+ $a [* $b 0.5]] [- [/ 1.0 3.0] [/ 2.0 3.0]] [* [* 0.1 0.000000000000001] 1000000000000000.0]
+    show readings-7.2 [& [* 1.5 2.0] 7] [| [* $a 3.0] 8] [<< [+ 0.5 1.0] 2] [>> [* $b 4.0] 1]
+    show readings-7.3 [< [* 1.5 2.0] 3.5] [== [+ 0.25 0.5] 0.75] [> [- 0.0 [* 1.0 0.0]] -1]
+}
