@@ -30,7 +30,31 @@ bool diagnostics_shown()
 }
 
 NumberText real(double value) { return format_fixed(value, kFixed15); }
-NumberText integer(std::int64_t value) { return format_int(value); }
+
+// Where a function puts its value: a computed integer's text is written when asked for, and so
+// is a float's when `defer` lets it wait (its reading is worked out without it).
+struct FunctionOut {
+    ArithValue& value;
+    bool defer = false;
+    void set_real(double x)
+    {
+        value.plain = false;
+        value.deferred = false;
+        if (defer && fixed_reading(x, kFixed15, value.reading)) {
+            value.deferred = true;
+            value.unwritten = x;
+            return;
+        }
+        value.text = real(x);
+    }
+    void set_integer(std::int64_t n) { value.set_integer(n); }
+    void set_text(const NumberText& text)
+    {
+        value.plain = false;
+        value.deferred = false;
+        value.text = text;
+    }
+};
 
 // A double to a 64-bit integer as the processor's truncating conversion does it: values out of
 // range (and NaN) give the most negative value instead of undefined behaviour.
@@ -88,14 +112,14 @@ bool domain_error(Interp* interp, std::string_view name, std::string_view argume
     return false;
 }
 
-bool no_arguments(Interp* interp, std::string_view name, NumberText& value)
+bool no_arguments(Interp* interp, std::string_view name, FunctionOut out)
 {
     (void)interp;
     if (name == "rand") {
-        value = real(static_cast<double>(random_in_range(0, 2147483647)) * (1.0 / 2147483648.0));
+        out.set_real(static_cast<double>(random_in_range(0, 2147483647)) * (1.0 / 2147483648.0));
         return true;
     }
-    value = real(0.0);
+    out.set_real(0.0);
     return true;
 }
 
@@ -123,12 +147,12 @@ template <size_t N> int index_of(const std::string_view (&names)[N], std::string
 
 // `reading`, when given, is what the argument's text reads as.
 bool one_argument(Interp* interp, OneArgument id, std::string_view written, std::string_view argument,
-    const double* reading, NumberText& value)
+    const double* reading, FunctionOut out)
 {
     double x = reading ? *reading : atof_rules(argument);
     switch (id) {
     case OneArgument::Abs:
-        value = real(std::fabs(x));
+        out.set_real(std::fabs(x));
         break;
     case OneArgument::Bool: {
         bool truth;
@@ -140,99 +164,99 @@ bool one_argument(Interp* interp, OneArgument id, std::string_view written, std:
         } else {
             truth = atol32(argument) != 0;
         }
-        value = integer(truth ? 1 : 0);
+        out.set_integer(truth ? 1 : 0);
         break;
     }
     case OneArgument::Srand:
         runtime_srand(static_cast<std::uint32_t>(atol32(argument))); // 0 seeds from the clock
-        value = integer(0);
+        out.set_integer(0);
         break;
     case OneArgument::Incr:
     case OneArgument::Decr: {
         std::uint64_t v = static_cast<std::uint64_t>(atol64(argument));
         v = id == OneArgument::Incr ? v + 1 : v - 1; // wraps
-        value = integer(static_cast<std::int64_t>(v));
+        out.set_integer(static_cast<std::int64_t>(v));
         break;
     }
     case OneArgument::Int:
     case OneArgument::Wide:
-        value = integer(x >= 0.0 ? atol64(argument) : truncate_to_int64(std::floor(x)));
+        out.set_integer(x >= 0.0 ? atol64(argument) : truncate_to_int64(std::floor(x)));
         break;
     case OneArgument::Acos:
     case OneArgument::Asin:
         if (x < -1.0 || x > 1.0)
             return domain_error(interp, written, argument);
-        value = real(id == OneArgument::Acos ? std::acos(x) : std::asin(x));
+        out.set_real(id == OneArgument::Acos ? std::acos(x) : std::asin(x));
         break;
     case OneArgument::Atan:
-        value = real(std::atan(x));
+        out.set_real(std::atan(x));
         break;
     case OneArgument::Ceil:
-        value = real(std::ceil(x));
+        out.set_real(std::ceil(x));
         break;
     case OneArgument::Cos:
-        value = real(std::cos(x));
+        out.set_real(std::cos(x));
         break;
     case OneArgument::Cosh:
-        value = real(std::cosh(x));
+        out.set_real(std::cosh(x));
         break;
     case OneArgument::Exp:
-        value = real(std::exp(x));
+        out.set_real(std::exp(x));
         break;
     case OneArgument::Floor:
-        value = real(std::floor(x));
+        out.set_real(std::floor(x));
         break;
     case OneArgument::Sin:
-        value = real(std::sin(x));
+        out.set_real(std::sin(x));
         break;
     case OneArgument::Sinh:
-        value = real(std::sinh(x));
+        out.set_real(std::sinh(x));
         break;
     case OneArgument::Tan:
-        value = real(std::tan(x));
+        out.set_real(std::tan(x));
         break;
     case OneArgument::Tanh:
-        value = real(std::tanh(x));
+        out.set_real(std::tanh(x));
         break;
     case OneArgument::Double:
-        value = real(x);
+        out.set_real(x);
         break;
     case OneArgument::Fix:
-        value = integer(truncate_to_int64(x));
+        out.set_integer(truncate_to_int64(x));
         break;
     case OneArgument::Fib: {
         std::int32_t n = atol32(argument);
-        value = integer(n < 0 ? 0 : static_cast<std::int64_t>(fibonacci(static_cast<std::uint32_t>(n))));
+        out.set_integer(n < 0 ? 0 : static_cast<std::int64_t>(fibonacci(static_cast<std::uint32_t>(n))));
         break;
     }
     case OneArgument::Fraction:
-        value = real(x - std::trunc(x));
+        out.set_real(x - std::trunc(x));
         break;
     case OneArgument::Integral:
-        value = integer(atol32(argument));
+        out.set_integer(atol32(argument));
         break;
     case OneArgument::Round:
-        value = format_fixed(round_places(x, 0), 0);
+        out.set_text(format_fixed(round_places(x, 0), 0));
         break;
     case OneArgument::Log:
     case OneArgument::Log10:
         if (x < 0.0)
             return domain_error(interp, written, argument);
-        value = real(id == OneArgument::Log ? std::log(x) : std::log10(x));
+        out.set_real(id == OneArgument::Log ? std::log(x) : std::log10(x));
         break;
     case OneArgument::Sqr:
-        value = real(x * x);
+        out.set_real(x * x);
         break;
     case OneArgument::Sqrt:
         if (x < 0.0)
             return domain_error(interp, written, argument);
-        value = real(std::sqrt(x));
+        out.set_real(std::sqrt(x));
         break;
     case OneArgument::Sgn:
-        value = integer(x > 0.0 ? 1 : x < 0.0 ? -1 : 0);
+        out.set_integer(x > 0.0 ? 1 : x < 0.0 ? -1 : 0);
         break;
     case OneArgument::Degrees:
-        value = real(x * kDegreesPerRadian);
+        out.set_real(x * kDegreesPerRadian);
         break;
     case OneArgument::Count:
         return false;
@@ -241,28 +265,28 @@ bool one_argument(Interp* interp, OneArgument id, std::string_view written, std:
 }
 
 bool two_arguments(Interp* interp, TwoArguments id, std::string_view first, const double* first_reading,
-    std::string_view second, const double* second_reading, NumberText& value)
+    std::string_view second, const double* second_reading, FunctionOut out)
 {
     double a = first_reading ? *first_reading : atof_rules(first);
     double b = second_reading ? *second_reading : atof_rules(second);
     switch (id) {
     case TwoArguments::Div:
-        value = real(b == 0.0 ? 0.0 : a / b);
+        out.set_real(b == 0.0 ? 0.0 : a / b);
         break;
     case TwoArguments::Mul:
-        value = real(a * b);
+        out.set_real(a * b);
         break;
     case TwoArguments::Fmod:
-        value = real(std::fmod(a, b));
+        out.set_real(std::fmod(a, b));
         break;
     case TwoArguments::Hypot:
-        value = real(std::hypot(a, b));
+        out.set_real(std::hypot(a, b));
         break;
     case TwoArguments::Max:
-        value = real(a <= b ? b : a);
+        out.set_real(a <= b ? b : a);
         break;
     case TwoArguments::Min:
-        value = real(b <= a ? b : a);
+        out.set_real(b <= a ? b : a);
         break;
     case TwoArguments::Pow:
         if (b > 1000.0) {
@@ -273,18 +297,18 @@ bool two_arguments(Interp* interp, TwoArguments id, std::string_view first, cons
             report_error(interp, "Error: RValue overflow - pow(%s,%s)\n", f.c_str(), s.c_str());
             return false;
         }
-        value = real(std::pow(a, b));
+        out.set_real(std::pow(a, b));
         break;
     case TwoArguments::Round: {
         std::int32_t places = atol32(second);
         int written_places = places < 0 ? 0 : places > 400 ? 400 : places;
-        value = format_fixed(round_places(a, places), written_places);
+        out.set_text(format_fixed(round_places(a, places), written_places));
         break;
     }
     case TwoArguments::Rnd: {
         std::int32_t lo = atol32(first);
         std::int32_t hi = atol32(second);
-        value = integer(random_in_range(lo < 0 ? 0 : lo, hi < 0 ? 0 : hi));
+        out.set_integer(random_in_range(lo < 0 ? 0 : lo, hi < 0 ? 0 : hi));
         break;
     }
     case TwoArguments::Count:
@@ -352,13 +376,14 @@ bool find_function(std::string_view lowered, int count, FunctionRef& function)
 }
 
 bool function_value(Interp* interp, const FunctionRef& function, std::string_view written,
-    const std::string_view* arguments, const double* const* readings, NumberText& value)
+    const std::string_view* arguments, const double* const* readings, ArithValue& value, bool defer)
 {
     const double* first = readings ? readings[0] : nullptr;
     const double* second = readings ? readings[1] : nullptr;
+    FunctionOut out { value, defer };
     if (function.count == 1)
-        return one_argument(interp, static_cast<OneArgument>(function.id), written, arguments[0], first, value);
-    return two_arguments(interp, static_cast<TwoArguments>(function.id), arguments[0], first, arguments[1], second, value);
+        return one_argument(interp, static_cast<OneArgument>(function.id), written, arguments[0], first, out);
+    return two_arguments(interp, static_cast<TwoArguments>(function.id), arguments[0], first, arguments[1], second, out);
 }
 
 bool is_pure_function(const FunctionRef& function)
@@ -389,9 +414,9 @@ bool call_function_at_depth(Interp* interp, std::string_view name, const Groups&
         return false;
     case FunctionShape::NoArguments: {
         position = call.close + 1;
-        NumberText number;
-        bool produced = no_arguments(interp, lowered_name(name), number);
-        value.assign(number.view());
+        ArithValue number;
+        bool produced = no_arguments(interp, lowered_name(name), FunctionOut { number });
+        value.assign(number.write());
         return produced;
     }
     case FunctionShape::Arguments:
@@ -424,10 +449,10 @@ bool call_function_at_depth(Interp* interp, std::string_view name, const Groups&
         return false;
     }
     std::string_view views[2] = { arguments[0], arguments[1] };
-    NumberText number;
+    ArithValue number;
     bool produced = function_value(interp, function, written, views, nullptr, number);
     if (produced)
-        value.assign(number.view());
+        value.assign(number.write());
     return produced;
 }
 

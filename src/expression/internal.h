@@ -1,6 +1,8 @@
 #pragma once
 // Helpers shared by the expression engine's own files.
 
+#include "core/arithmetic.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -99,9 +101,10 @@ struct FunctionRef {
 bool find_function(std::string_view lowered, int count, FunctionRef& function); // false: none so named
 // The function's value from its arguments' values (`written` is the name as written, for
 // reports). False with the failure reported, or quietly with a null interpreter. `readings`
-// (or null) has, per argument, null or the double the argument's text reads as.
+// (or null) has, per argument, null or the double the argument's text reads as. The value's
+// text is written when asked for (ArithValue::write); with `defer`, a float's may wait.
 bool function_value(Interp* interp, const FunctionRef& function, std::string_view written,
-    const std::string_view* arguments, const double* const* readings, NumberText& value);
+    const std::string_view* arguments, const double* const* readings, ArithValue& value, bool defer = false);
 // Functions whose value depends on their arguments alone (not srand or rnd).
 bool is_pure_function(const FunctionRef& function);
 

@@ -584,14 +584,12 @@ bool run_expression_plan(Interp* interp, const ExpressionPlan& plan, std::string
                     argument_readings[k] = &known[k];
                 }
             }
-            NumberText value;
-            if (!function_value(nullptr, node.function, node.text, arguments, argument_readings, value))
+            ArithValue value;
+            if (!function_value(nullptr, node.function, node.text, arguments, argument_readings, value, true))
                 return false;
             keep_last(first);
             StackValue& result = stack(first);
-            result.storage.plain = false;
-            result.storage.deferred = false;
-            result.storage.text = value;
+            result.storage = value;
             result.set_computed();
             height = first + 1;
             break;

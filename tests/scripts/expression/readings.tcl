@@ -96,3 +96,18 @@ foreach pass {1 2 3} {
     show readings-7.2 [& [* 1.5 2.0] 7] [| [* $a 3.0] 8] [<< [+ 0.5 1.0] 2] [>> [* $b 4.0] 1]
     show readings-7.3 [< [* 1.5 2.0] 3.5] [== [+ 0.25 0.5] 0.75] [> [- 0.0 [* 1.0 0.0]] -1]
 }
+# function values read by the next operator: floats, integers and rounded texts
+foreach pass {1 2 3} {
+    show readings-8.1 [expr {sqrt($a * 6.0) * 2.0}] [expr {int($a * 3.0) + 1}] [expr {fib(5) * 1.5}] [expr {sgn($b) * 2}]
+    show readings-8.2 [expr {round($a / 7.0, 2) * 3}] [expr {round($a * 3.3) + 0.5}] [expr {max(sin($a), cos($a)) - 1.0}]
+    show readings-8.3 [expr {(sqrt(16.0)) + 1}] [expr {(fib(6)) * 2}] [expr {abs(sin($a * 2.0)) < 0.5}] [expr {int(sqrt(17.0)) << 1}]
+}
+proc function_levels {} {
+    set a 1.5
+    set out [list [expr {(sqrt(16.0)) + 1}] [expr {(fib(6)) * 2}]]
+    set 4.000000000000000 four
+    set 8 eight
+    lappend out [expr {(sqrt(16.0)) + 1}] [expr {(fib(6)) * 2}] [expr {(abs(-8)) + 0}]
+    return $out
+}
+show readings-8.4 {*}[function_levels]
