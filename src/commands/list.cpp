@@ -158,22 +158,38 @@ namespace {
             return Ok;
         }
 
-        std::string owned; // the element reached so far, once the text is no longer the word
+        // The element reached so far: a view of the list word's kept elements, or read out of
+        // the element before it.
+        std::string owned;
         std::string_view current = list;
+        // While `current` is an element of the list word's kept elements: which one, and the
+        // form that keeps them (and, split once, that element's own elements).
+        const ListForm* form = nullptr;
+        size_t top_index = 0;
+        std::shared_ptr<const ListForm::ElementList> nested;
+        std::vector<std::string> indexes;
         for (int a = 2; a < argc; ++a) {
-            std::vector<std::string> indexes;
-            int index_count = split_list_ex(argv[a], indexes, &quote_newline, false, true);
-            if (quote_newline)
-                return lindex_quote_error(interp, argv);
-            if (index_count < 1) {
-                set_result(interp, list);
-                return Ok;
+            // The usual index word, a plain decimal, is a list of itself alone.
+            std::int64_t plain_index = 0;
+            bool plain = read_plain_decimal(argv[a], plain_index);
+            size_t index_count = 1;
+            if (!plain) {
+                indexes.clear();
+                int count = split_list_ex(argv[a], indexes, &quote_newline, false, true);
+                if (quote_newline)
+                    return lindex_quote_error(interp, argv);
+                if (count < 1) {
+                    set_result(interp, list);
+                    return Ok;
+                }
+                if (!is_index_text(indexes[0])) {
+                    set_result(interp, "");
+                    return Error;
+                }
+                index_count = indexes.size();
             }
-            if (!is_index_text(indexes[0])) {
-                set_result(interp, "");
-                return Error;
-            }
-            for (const std::string& index_text : indexes) {
+            for (size_t k = 0; k < index_count; ++k) {
+                long long index = plain ? plain_index : atol64(indexes[k]);
                 if (current.data() == list.data()) { // still the list word itself
                     const ListElements& all = top_elements();
                     if (all.size() < 2) {
@@ -182,13 +198,30 @@ namespace {
                     }
                     if (quote_newline)
                         return lindex_quote_error(interp, argv);
-                    long long index = atol64(index_text);
                     if (index < 0 || index >= static_cast<long long>(all.size())) {
                         current = {};
                         break;
                     }
-                    owned = all[static_cast<size_t>(index)];
-                    current = owned;
+                    current = all[static_cast<size_t>(index)]; // the holder keeps it
+                    form = list_form(list_value, Splitter::Extended);
+                    top_index = static_cast<size_t>(index);
+                    continue;
+                }
+                if (form) { // an element of the word's list: its elements are kept too
+                    nested = element_list(*form, top_index);
+                    form = nullptr;
+                    const ListElements& inner = nested->elements;
+                    if (inner.size() < 2) {
+                        current = without_outer_braces(current);
+                        break;
+                    }
+                    if (nested->quote_newline)
+                        return lindex_quote_error(interp, argv);
+                    if (index < 0 || index >= static_cast<long long>(inner.size())) {
+                        current = {};
+                        break;
+                    }
+                    current = inner[static_cast<size_t>(index)]; // `nested` keeps it
                     continue;
                 }
                 if (!list_length_at_least(current, 2)) {
@@ -196,7 +229,6 @@ namespace {
                     break;
                 }
                 elements.clear();
-                long long index = atol64(index_text);
                 // Only the element asked for is read out (none for an index below 0); without a
                 // quote in the text the reading stops there, as nothing after it can matter.
                 size_t wanted = index < 0 ? kEveryElement - 1 : static_cast<size_t>(index);

@@ -12,6 +12,22 @@ const ListForm* list_form(const Value& value, Splitter splitter)
     return form && form->elements(splitter) ? form : nullptr;
 }
 
+std::shared_ptr<const ListForm::ElementList> element_list(const ListForm& form, size_t index)
+{
+    const ListElements& elements = *form.elements(Splitter::Extended);
+    if (form.element_lists.size() != elements.size())
+        form.element_lists.resize(elements.size());
+    std::shared_ptr<const ListForm::ElementList>& kept = form.element_lists[index];
+    if (!kept) {
+        auto made = std::make_shared<ListForm::ElementList>();
+        made->elements.reserve_for(elements[index]);
+        split_list_ex(elements[index], made->elements, &made->quote_newline, true);
+        made->elements.trim_reserve();
+        kept = std::move(made);
+    }
+    return kept;
+}
+
 const ListElements& value_list(const Value& value, Splitter splitter, std::shared_ptr<const ListElements>& holder,
                                bool* quote_newline)
 {

@@ -37,6 +37,13 @@ struct ListForm : Form {
     bool quote_newline = false; // Extended: a closing quote is followed by a line end
     // The Plain elements' steps as scripts, made when an element is first run (switch bodies).
     mutable std::vector<std::shared_ptr<const ParsedScript>> element_scripts;
+    // The Extended elements' own elements, split when an element is first indexed into (the
+    // rows of a matrix read with `lindex $m $i $j`); see element_list.
+    struct ElementList {
+        ListElements elements;
+        bool quote_newline = false;
+    };
+    mutable std::vector<std::shared_ptr<const ElementList>> element_lists;
     const std::shared_ptr<const ListElements>& elements(Splitter splitter) const
     {
         return split[static_cast<size_t>(splitter)];
@@ -53,5 +60,8 @@ const ListElements& value_list(const Value& value, Splitter splitter, std::share
 void keep_joined_list(const Value& value, std::shared_ptr<const ListElements> elements);
 // The list form holding `value`'s elements under `splitter`, or null.
 const ListForm* list_form(const Value& value, Splitter splitter);
+// Element `index` of the form's Extended elements as a list under the same splitter (empty
+// groups kept), split on first use and kept with the form.
+std::shared_ptr<const ListForm::ElementList> element_list(const ListForm& form, size_t index);
 
 } // namespace kesta
