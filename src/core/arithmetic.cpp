@@ -364,11 +364,15 @@ Relation relation_of(std::string_view name)
     return Relation::Other;
 }
 
-ArithFault arith_value(ArithOp op, const ArithOperand& a, const ArithOperand& b, int width, ArithValue& out, bool defer)
+ArithFault integer_value(ArithOp op, std::int64_t a, std::int64_t b, int width, ArithValue& out)
 {
     out.deferred = false;
-    if (a.plain && b.plain) // the loop's usual case
-        return integer_operator(op, a.value, b.value, width, out);
+    return integer_operator(op, a, b, width, out);
+}
+
+ArithFault mixed_value(ArithOp op, const ArithOperand& a, const ArithOperand& b, int width, ArithValue& out, bool defer)
+{
+    out.deferred = false;
     double literals[2] = { a.reading, b.reading };
     bool a_float = a.has_reading || (!a.plain && read_float_literal(a.text, literals[0]));
     bool b_float = b.has_reading || (!b.plain && read_float_literal(b.text, literals[1]));

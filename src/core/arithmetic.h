@@ -171,9 +171,17 @@ enum class ArithFault : std::uint8_t { None, IntegerDivision, FloatDivision, Mod
 
 // `op a b` with a width for the shifts (64 unless the command has a third word).
 // With `defer`, a float result's text is left unwritten when its reading can be worked out
-// without it (out.deferred tells).
-ArithFault arith_value(ArithOp op, const ArithOperand& a, const ArithOperand& b, int width, ArithValue& out,
-    bool defer = false);
+// without it (out.deferred tells). Two plain operands, the loops' usual case, go straight to
+// the integer operators (the other case needs a larger frame to call).
+ArithFault integer_value(ArithOp op, std::int64_t a, std::int64_t b, int width, ArithValue& out);
+ArithFault mixed_value(ArithOp op, const ArithOperand& a, const ArithOperand& b, int width, ArithValue& out, bool defer);
+inline ArithFault arith_value(ArithOp op, const ArithOperand& a, const ArithOperand& b, int width, ArithValue& out,
+    bool defer = false)
+{
+    if (a.plain && b.plain)
+        return integer_value(op, a.value, b.value, width, out);
+    return mixed_value(op, a, b, width, out, defer);
+}
 // The operators that read their float operands' texts again (as decimal integers).
 inline bool needs_operand_texts(ArithOp op)
 {
