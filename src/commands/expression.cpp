@@ -7,6 +7,7 @@
 #include "core/arithmetic.h"
 #include "core/lists.h"
 #include "core/numbers.h"
+#include "core/script_cache.h"
 #include "incw/console.h"
 
 #include <cmath>
@@ -64,6 +65,8 @@ public:
         int word = 0;
         size_t before = 0; // literal text before the operand in its word, and after it
         size_t after = 0;
+        std::string variable; // the variable substituted there, when its name is plain
+        mutable VariableSlot slot;
     };
     static constexpr size_t kMostOperands = 16;
     static constexpr size_t kMostShapes = 8; // plans kept per place
@@ -90,7 +93,7 @@ public:
             size_t length = word.size() - operand.before - operand.after;
             std::string_view text(word.data() + operand.before, length);
             int shape;
-            if (!operand.before && !operand.after && word.float_reading(known[k])) {
+            if (known_reading(interp, operand, word, text, known[k])) {
                 // A computed fixed-point number: digits, a point and digits, after '-' when
                 // its sign is set.
                 readings[k] = &known[k];
@@ -128,6 +131,21 @@ public:
 
 private:
     mutable std::vector<std::pair<std::uint32_t, std::shared_ptr<const ExpressionPlan>>> m_plans;
+
+    // Whether the operand's text is known to be a float literal, with its value: the word's
+    // own value is such a text, or the text is that of the variable substituted into the word
+    // (compared whole: a reading belongs to a text, wherever the text came from).
+    static bool known_reading(Interp* interp, const Operand& operand, const Value& word, std::string_view text,
+        double& reading)
+    {
+        if (!operand.before && !operand.after)
+            return word.float_reading(reading);
+        if (operand.variable.empty())
+            return false;
+        Var* var = lookup_variable(interp, operand.variable, &operand.slot);
+        return var && !var->parent && reads_own_value(var->type) && var->value.float_reading(reading)
+            && std::string_view(var->value) == text;
+    }
 
     // 0 digits, 1 digits, a point and digits, 2 and 3 the same after '-'; -1 for any other text.
     static int shape_of(std::string_view text)
@@ -222,7 +240,9 @@ std::unique_ptr<const CompiledCommand> compile_expr(std::span<const SiteWord> wo
                 if (has_operand || compiled->operands.size() >= CompiledExpr::kMostOperands)
                     return nullptr; // two substitutions in one word make one operand text
                 has_operand = true;
-                compiled->operands.push_back({ static_cast<int>(i), text.size(), 0 });
+                compiled->operands.push_back({ static_cast<int>(i), text.size(), 0, {}, {} });
+                if (piece.kind == SitePiece::Kind::Variable && plain_variable_name(piece.text))
+                    compiled->operands.back().variable = piece.text;
                 break;
             case SitePiece::Kind::Other:
                 return nullptr;

@@ -111,3 +111,8 @@ proc function_levels {} {
     return $out
 }
 show readings-8.4 {*}[function_levels]
+# operands glued to parentheses: the variable's text read inside its word
+foreach pass {1 2 3} {
+    show readings-9.1 [expr ($h + $q) * 2] [expr ($n) * -1] [expr (($m)) + ($q)] [expr -($h)]
+    show readings-9.2 [expr ($e + 1) * 2] [expr ($k + 1)] [expr ($typed + $h)]
+}
