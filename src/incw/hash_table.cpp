@@ -107,25 +107,31 @@ void hash_table::destroy()
 namespace {
 
 // The folds of recently hashed short keys, so that a loop over the same elements does not work
-// out their digests again: direct-mapped by a cheap hash, each slot holding its key to check.
+// out their digests again: two slots per cheap hash (a pair of keys that share it, as some of a
+// few thousand keys do, would otherwise push each other out on every use), each slot holding
+// its key to check; the newer key takes the first slot.
 class FoldMemo {
 public:
     static constexpr size_t kLongestKey = 22;
     bool find(std::string_view key, size_t& index, std::uint32_t& fold) const
     {
-        index = std::hash<std::string_view> {}(key) & (kSlots - 1);
+        index = std::hash<std::string_view> {}(key) & (kSlots - 2);
         if (!m_slots)
             return false;
-        const Slot& slot = m_slots[index];
-        if (slot.length != key.size() + 1 || std::memcmp(slot.key, key.data(), key.size()) != 0)
-            return false;
-        fold = slot.fold;
-        return true;
+        for (size_t way = 0; way < 2; ++way) {
+            const Slot& slot = m_slots[index + way];
+            if (slot.length == key.size() + 1 && std::memcmp(slot.key, key.data(), key.size()) == 0) {
+                fold = slot.fold;
+                return true;
+            }
+        }
+        return false;
     }
     void keep(size_t index, std::string_view key, std::uint32_t fold)
     {
         if (!m_slots)
             return;
+        m_slots[index + 1] = m_slots[index];
         Slot& slot = m_slots[index];
         slot.length = static_cast<std::uint8_t>(key.size() + 1);
         std::memcpy(slot.key, key.data(), key.size());
