@@ -23,6 +23,11 @@ namespace {
 // a value outside [low, high] is refused.
 bool parse_integer(std::string_view text, long long& value, long long low = LLONG_MIN, long long high = LLONG_MAX)
 {
+    std::int64_t plain = 0;
+    if (read_plain_decimal(text, plain) && plain >= low && plain <= high) { // "1", the usual level
+        value = plain;
+        return true;
+    }
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
         text.remove_prefix(1);
     if (!text.empty() && text.front() == '+')
