@@ -335,23 +335,27 @@ int make_link(Interp* interp, const char* command, int level, bool explicit_leve
 
 int kestaCommandUpvar(Interp* interp, int argc, char** argv, void*)
 {
-    std::vector<std::string_view> words;
+    // The words that are not options: the first four are read, the count decides the form.
+    std::string_view words[4];
+    size_t count = 0;
     for (int i = 0; i < argc; ++i) {
         std::string_view word = argv[i];
         if (i > 0 && !word.empty() && word[0] == '-')
             continue;
-        words.push_back(word);
+        if (count < std::size(words))
+            words[count] = word;
+        ++count;
     }
-    if (words.size() < 2)
+    if (count < 2)
         return wrong_args(interp, argc, argv);
     int current = interp->frame->level;
     int level = current > 0 ? current - 1 : 0;
     bool explicit_level = false;
     std::string_view other, local;
-    if (words.size() == 2) {
+    if (count == 2) {
         other = words[1];
         local = without_global(other);
-    } else if (words.size() == 3) {
+    } else if (count == 3) {
         if (looks_like_level(words[1])) {
             if (!parse_level(interp, words[1], level)) {
                 std::string w(words[1]);
