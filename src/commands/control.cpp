@@ -126,6 +126,8 @@ namespace {
     // "0.0" and "-0" are false.
     bool while_true(std::string_view value)
     {
+        if (value.size() == 1) // the usual "0" and "1" of a test command
+            return value[0] != '0' && value[0] != '.' && value[0] != '+' && value[0] != '-';
         return value.find_first_not_of("0.+-") != std::string_view::npos;
     }
 

@@ -7,7 +7,7 @@ proc while_truth {v} {set r F; while {set v} {set r T; break}; return $r}
 proc for_truth {v} {set n 0; for {} {set v} {} {incr n; if {> $n 1} break}; return [? {> $n 1} {set x T} {set x F}]}
 proc do_truth {v} {set n 0; do {incr n; if {> $n 1} break} {set v}; return [? {> $n 1} {set x T} {set x F}]}
 proc until_truth {v} {set n 0; do {incr n; if {> $n 1} break} until {set v}; return [? {> $n 1} {set x T} {set x F}]}
-foreach v {1 0 0.0 -0 +.- 0.5 abc 2x {} { 0}} {
+foreach v {1 0 0.0 -0 +.- 0.5 abc 2x {} { 0} . + - 7 x} {
     puts "loops-1.1 <$v> while [while_truth $v] for [for_truth $v] do [do_truth $v] until [until_truth $v]"
 }
 puts "loops-1.2 [while_truth [+ 0 0.0]] (0.000000000000000 is false)"
