@@ -267,6 +267,7 @@ bool run_arith_plan(Interp* interp, const ArithPlan& plan)
             if (!relation_value(node.relation, left.operand, right.operand, false, holds))
                 return false;
             left.value.plain = true; // 0 or 1 (set_integer's plain value, without the call)
+            left.value.deferred = false;
             left.value.value = holds ? 1 : 0;
             if (&node != last)
                 left.take_value();
