@@ -26,7 +26,9 @@ ListElements split(std::string_view text, Splitter splitter)
 }
 
 constexpr std::string_view kTexts[] = { "", "a b c", "{} x {}", "a {b c} \"d e\"", "one\r\ntwo", "\"q\"\nz",
-    "{unclosed a b", "x\\ y z", "a\tb  c", "{a b c d e f g h i j k l m n o p} q", "{} {} {}", "\\{ \\} z" };
+    "{unclosed a b", "x\\ y z", "a\tb  c", "{a b c d e f g h i j k l m n o p} q", "{} {} {}", "\\{ \\} z",
+    // plain words between spaces only, which are cut out directly
+    "  lead and trail  ", "a   b", " ", "single", "a\\ b\\", "[c] $d;e", "\xc3\xa9 \xc3\xbc", "a] b[ c)" };
 
 TEST(ListForm, SameElementsAsTheSplitter)
 {
