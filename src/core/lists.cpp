@@ -1,5 +1,7 @@
 #include "core/lists.h"
 
+#include <array>
+
 namespace kesta {
 
 namespace {
@@ -145,12 +147,37 @@ int split_list(std::string_view text, std::vector<std::string>& out, bool count_
     return split_plain(text, out, count_only);
 }
 
+bool split_plain_words(std::string_view text, ListElements& out, bool backslash_special)
+{
+    static constexpr auto kSpecial = [] {
+        std::array<bool, 256> special {};
+        for (unsigned char c : std::string_view("\"{}\t\r\n\0", 7))
+            special[c] = true;
+        return special;
+    }();
+    for (char c : text)
+        if (kSpecial[static_cast<unsigned char>(c)] || (backslash_special && c == '\\'))
+            return false;
+    size_t i = 0;
+    size_t n = text.size();
+    while (i < n) {
+        while (i < n && text[i] == ' ')
+            ++i;
+        size_t start = i;
+        while (i < n && text[i] != ' ')
+            ++i;
+        if (i > start)
+            out.push_back(text.substr(start, i - start));
+    }
+    return true;
+}
+
 int split_list(std::string_view text, ListElements& out)
 {
     if (!out.empty())
         return 0; // the holder must come empty
     out.reserve_for(text);
-    int count = split_plain(text, out, false);
+    int count = split_plain_words(text, out, true) ? static_cast<int>(out.size()) : split_plain(text, out, false);
     out.trim_reserve();
     return count;
 }

@@ -2,8 +2,6 @@
 // closing brace or quote, empty groups) because the commands that read with it rely on it.
 #include "core/lists.h"
 
-#include <array>
-
 namespace kesta {
 
 namespace {
@@ -164,36 +162,6 @@ int split_list_ex(std::string_view text, std::vector<std::string>& out, bool* qu
     return split_ex(text, out, quote_newline, count_only, keep_empty, only, enough);
 }
 
-namespace {
-
-// A text of plain words between spaces (no quote, brace, tab, line end or NUL): split_ex gives
-// it the runs between the spaces as its elements, so they are cut out directly.
-bool split_plain_words(std::string_view text, ListElements& out)
-{
-    static constexpr auto kSpecial = [] {
-        std::array<bool, 256> special {};
-        for (unsigned char c : std::string_view("\"{}\t\r\n\0", 7))
-            special[c] = true;
-        return special;
-    }();
-    for (char c : text)
-        if (kSpecial[static_cast<unsigned char>(c)])
-            return false;
-    size_t i = 0;
-    size_t n = text.size();
-    while (i < n) {
-        while (i < n && text[i] == ' ')
-            ++i;
-        size_t start = i;
-        while (i < n && text[i] != ' ')
-            ++i;
-        if (i > start)
-            out.push_back(text.substr(start, i - start));
-    }
-    return true;
-}
-
-} // namespace
 
 int split_list_ex(std::string_view text, ListElements& out, bool* quote_newline, bool keep_empty)
 {
@@ -201,7 +169,7 @@ int split_list_ex(std::string_view text, ListElements& out, bool* quote_newline,
         return 0; // the holder must come empty
     out.reserve_for(text);
     int count;
-    if (split_plain_words(text, out)) {
+    if (split_plain_words(text, out, false)) {
         if (quote_newline)
             *quote_newline = false;
         count = static_cast<int>(out.size());
