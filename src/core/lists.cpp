@@ -53,9 +53,9 @@ std::string list_join(int count, char** items, int max)
 namespace {
 
 template <class Out>
-int split_plain(std::string_view text, Out& out, bool count_only)
+int split_plain(std::string_view text, Out& out, bool count_only, bool appending = false)
 {
-    if (!count_only && !out.empty())
+    if (!count_only && !appending && !out.empty())
         return 0; // the holder must come empty
     text = until_nul(text);
     int count = 0;
@@ -147,7 +147,7 @@ int split_list(std::string_view text, std::vector<std::string>& out, bool count_
     return split_plain(text, out, count_only);
 }
 
-bool split_plain_words(std::string_view text, ListElements& out, bool backslash_special)
+size_t cut_plain_words(std::string_view text, ListElements& out, bool backslash_special)
 {
     static constexpr auto kSpecial = [] {
         std::array<bool, 256> special {};
@@ -155,21 +155,22 @@ bool split_plain_words(std::string_view text, ListElements& out, bool backslash_
             special[c] = true;
         return special;
     }();
-    for (char c : text)
-        if (kSpecial[static_cast<unsigned char>(c)] || (backslash_special && c == '\\'))
-            return false;
+    auto special = [&](char c) { return kSpecial[static_cast<unsigned char>(c)] || (backslash_special && c == '\\'); };
     size_t i = 0;
     size_t n = text.size();
     while (i < n) {
         while (i < n && text[i] == ' ')
             ++i;
         size_t start = i;
-        while (i < n && text[i] != ' ')
+        while (i < n && text[i] != ' ') {
+            if (special(text[i]))
+                return start;
             ++i;
+        }
         if (i > start)
             out.push_back(text.substr(start, i - start));
     }
-    return true;
+    return n;
 }
 
 int split_list(std::string_view text, ListElements& out)
@@ -177,7 +178,10 @@ int split_list(std::string_view text, ListElements& out)
     if (!out.empty())
         return 0; // the holder must come empty
     out.reserve_for(text);
-    int count = split_plain_words(text, out, true) ? static_cast<int>(out.size()) : split_plain(text, out, false);
+    size_t rest = cut_plain_words(text, out, true);
+    int count = static_cast<int>(out.size());
+    if (rest < text.size())
+        count += split_plain(text.substr(rest), out, false, true);
     out.trim_reserve();
     return count;
 }

@@ -31,10 +31,12 @@ int split_list_ex(std::string_view text, std::vector<std::string>& out, bool* qu
                   bool count_only = false, bool keep_empty = false, size_t only = kEveryElement,
                   int enough = INT_MAX);
 int split_list_ex(std::string_view text, ListElements& out, bool* quote_newline = nullptr, bool keep_empty = false);
-// A text of plain words between spaces (no quote, brace, tab, line end or NUL, nor backslash
-// when `backslash_special`) has the runs between its spaces as its elements under both
-// splitters: they are cut into `out` directly. False, with nothing cut, for any other text.
-bool split_plain_words(std::string_view text, ListElements& out, bool backslash_special);
+// Plain words between spaces (no quote, brace, tab, line end or NUL, nor backslash when
+// `backslash_special`) are what both splitters make of them, the runs between the spaces, and
+// after a space each splitter starts afresh: the words are cut into `out` directly up to the
+// first that holds another byte, and where that word starts is returned (the text's size
+// when every word was cut), for the splitter to go on from.
+size_t cut_plain_words(std::string_view text, ListElements& out, bool backslash_special);
 int list_length(std::string_view text);
 // list_length(text) >= count, reading no further than needed.
 bool list_length_at_least(std::string_view text, int count);

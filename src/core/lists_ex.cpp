@@ -31,11 +31,11 @@ void trim_tabs_and_spaces(std::string& text)
 // empty group between separators is kept as a null element.
 template <class Out>
 int split_ex(std::string_view text, Out& out, bool* quote_newline, bool count_only, bool keep_empty, size_t only,
-             int enough)
+             int enough, bool appending = false)
 {
     if (quote_newline)
         *quote_newline = false;
-    if (!count_only && !out.empty())
+    if (!count_only && !appending && !out.empty())
         return 0; // the holder must come empty
     text = until_nul(text);
     size_t begin = 0;
@@ -168,14 +168,14 @@ int split_list_ex(std::string_view text, ListElements& out, bool* quote_newline,
     if (!out.empty())
         return 0; // the holder must come empty
     out.reserve_for(text);
-    int count;
-    if (split_plain_words(text, out, false)) {
-        if (quote_newline)
-            *quote_newline = false;
-        count = static_cast<int>(out.size());
-    } else { // nothing was cut out: the scan comes first
-        count = split_ex(text, out, quote_newline, false, keep_empty, kEveryElement, INT_MAX);
-    }
+    // Plain words are cut out directly up to the first element with a byte that needs the
+    // splitter; it goes on from there as it would from the start of a text.
+    size_t rest = cut_plain_words(text, out, false);
+    int count = static_cast<int>(out.size());
+    if (quote_newline)
+        *quote_newline = false;
+    if (rest < text.size())
+        count += split_ex(text.substr(rest), out, quote_newline, false, keep_empty, kEveryElement, INT_MAX, true);
     out.trim_reserve();
     return count;
 }

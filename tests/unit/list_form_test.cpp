@@ -28,7 +28,10 @@ ListElements split(std::string_view text, Splitter splitter)
 constexpr std::string_view kTexts[] = { "", "a b c", "{} x {}", "a {b c} \"d e\"", "one\r\ntwo", "\"q\"\nz",
     "{unclosed a b", "x\\ y z", "a\tb  c", "{a b c d e f g h i j k l m n o p} q", "{} {} {}", "\\{ \\} z",
     // plain words between spaces only, which are cut out directly
-    "  lead and trail  ", "a   b", " ", "single", "a\\ b\\", "[c] $d;e", "\xc3\xa9 \xc3\xbc", "a] b[ c)" };
+    "  lead and trail  ", "a   b", " ", "single", "a\\ b\\", "[c] $d;e", "\xc3\xa9 \xc3\xbc", "a] b[ c)",
+    // plain words, then a word the splitters read their own way
+    "a b {c d} e", "a b \"c d\" e", "a b c\td e", "a b\nc d", "a b\r\nc", "a b c\\ d", "a b {} ", "a b {unclosed c",
+    "a b \"q\"\nz", "a  b\t", "a b c{d} e", "a b c\"d e\" f", "x y \\{ z", "a b \"c" };
 
 TEST(ListForm, SameElementsAsTheSplitter)
 {
