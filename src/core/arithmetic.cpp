@@ -196,17 +196,7 @@ ArithFault float_operator(ArithOp op, const ArithOperand& left, const ArithOpera
     bool right_float, const double* literals, ArithValue& out, bool defer)
 {
     out.plain = false;
-    switch (op) {
-    case ArithOp::And:
-    case ArithOp::Or:
-    case ArithOp::Xor:
-    case ArithOp::LogicalAnd:
-    case ArithOp::LogicalOr:
-    case ArithOp::OtherAnd:
-    case ArithOp::OtherOr:
-    case ArithOp::OtherXor: {
-        // Bitwise in float mode (by the name's first character, so the logical ones too): the
-        // texts are read again as decimal integers.
+    if (bitwise_in_float_mode(op)) { // the texts are read again as decimal integers
         int64_t x = decimal_operand(left);
         int64_t y = decimal_operand(right);
         bool is_or = op == ArithOp::Or || op == ArithOp::LogicalOr || op == ArithOp::OtherOr;
@@ -214,9 +204,6 @@ ArithFault float_operator(ArithOp op, const ArithOperand& left, const ArithOpera
         int64_t bits = is_or ? (x | y) : is_xor ? (x ^ y) : (x & y);
         out.text = format_fixed(static_cast<double>(bits), kFixed15);
         return ArithFault::None;
-    }
-    default:
-        break;
     }
     double a = float_operand(left, left_float, literals[0]);
     double b = float_operand(right, right_float, literals[1]);

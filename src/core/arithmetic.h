@@ -182,8 +182,9 @@ inline ArithFault arith_value(ArithOp op, const ArithOperand& a, const ArithOper
         return integer_value(op, a.value, b.value, width, out);
     return mixed_value(op, a, b, width, out, defer);
 }
-// The operators that read their float operands' texts again (as decimal integers).
-inline bool needs_operand_texts(ArithOp op)
+// The operators that are bitwise in float mode (by the name's first character, so the logical
+// ones too).
+inline bool bitwise_in_float_mode(ArithOp op)
 {
     switch (op) {
     case ArithOp::And:
@@ -194,12 +195,15 @@ inline bool needs_operand_texts(ArithOp op)
     case ArithOp::OtherAnd:
     case ArithOp::OtherOr:
     case ArithOp::OtherXor:
-    case ArithOp::Shl:
-    case ArithOp::Shr:
         return true;
     default:
         return false;
     }
+}
+// The operators that read their float operands' texts again (as decimal integers).
+inline bool needs_operand_texts(ArithOp op)
+{
+    return bitwise_in_float_mode(op) || op == ArithOp::Shl || op == ArithOp::Shr;
 }
 // The sign of x - y, as signed or as unsigned 64-bit integers.
 inline int integer_order(std::int64_t x, std::int64_t y, bool is_unsigned)
