@@ -244,7 +244,7 @@ bool run_arith_plan(Interp* interp, const ArithPlan& plan)
         case PlanNode::Kind::Operator: {
             Slot& left = stack[height - 2];
             Slot& right = stack[height - 1];
-            if (needs_operand_texts(node.op)) {
+            if (needs_operand_texts(node.op) && !(left.operand.plain && right.operand.plain)) {
                 left.write_text();
                 right.write_text();
             }

@@ -50,3 +50,31 @@ puts "replaced: [site]"
 rename incr {}
 rename real_incr incr
 puts "restored: [site]"
+
+# A stepped counter and an operator's result read back every way a text is read: in place,
+# glued to other text, as a list, a subscript, a string, a copy changed on its own, a number.
+proc readers {} {
+    set n 98
+    incr n
+    incr n
+    set out [list $n [string length $n] [string index $n 2] "<$n>" [llength $n] [lindex $n 0]]
+    set copy $n
+    incr copy
+    append n x
+    lappend out $n $copy
+    set m [+ [* 6 7] 1000]
+    set a($m) hit
+    lappend out $m [string range $m 1 end] $a(1042) [format %05d $m] [== $m 1042]
+    set big 9223372036854775806
+    incr big
+    lappend out $big [string length $big]
+    set neg -10
+    incr neg -5
+    lappend m $neg
+    lappend out $m [llength $m]
+    set s 0
+    for {set i 0} {< $i 12} {incr i} { set s [+ $s $i] }
+    lappend out $s [expr $s * 2] "$i$i"
+    return $out
+}
+puts "readers: [readers]"
