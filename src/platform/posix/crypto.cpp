@@ -18,6 +18,25 @@ namespace kesta::platform {
 
 Md5Digest md5(std::string_view data)
 {
+    // A text short enough to share its one block with the padding (the hash tables' keys) is
+    // padded here and given to the library's compression function once: the same digest
+    // without the context's set-up and buffering, which cost more than the block itself.
+    constexpr size_t kBlock = 64;
+    constexpr size_t kLengthAt = kBlock - 8;
+    if (data.size() < kLengthAt) {
+        std::uint8_t block[kBlock] = {};
+        std::memcpy(block, data.data(), data.size());
+        block[data.size()] = 0x80;
+        std::uint64_t bits = static_cast<std::uint64_t>(data.size()) * 8;
+        for (size_t i = 0; i < 8; ++i)
+            block[kLengthAt + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+        std::uint32_t state[4] = { 0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476 };
+        nettle_md5_compress(state, block);
+        Md5Digest digest;
+        for (size_t i = 0; i < 16; ++i)
+            digest[i] = static_cast<std::uint8_t>(state[i / 4] >> (8 * (i % 4)));
+        return digest;
+    }
     md5_ctx context;
     md5_init(&context);
     md5_update(&context, data.size(), reinterpret_cast<const std::uint8_t*>(data.data()));
