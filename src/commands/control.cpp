@@ -231,6 +231,29 @@ namespace {
         return Ok;
     }
 
+    // A script kept with its text by a compiled command, its steps made when it first runs.
+    class KeptScript {
+    public:
+        explicit KeptScript(std::string_view text)
+            : m_text(text)
+        {
+        }
+        int run(Interp* interp) const
+        {
+            if (!m_made) {
+                m_steps = owned_script(m_text);
+                m_made = true;
+            }
+            return m_steps ? eval_parsed(interp, m_text, *m_steps) : hadroEval(interp, m_text);
+        }
+        std::string_view text() const { return m_text; }
+
+    private:
+        std::string m_text;
+        mutable std::shared_ptr<const ParsedScript> m_steps;
+        mutable bool m_made = false;
+    };
+
     // `if` whose words are all literal, in evaluation mode: its conditions and bodies keep their
     // steps here, so a run neither looks them up nor reads the keywords again. Expression mode,
     // and every shape the handler refuses, are the handler's.
@@ -253,27 +276,7 @@ namespace {
             return Ok; // the result stays as the condition left it
         }
 
-        // A script kept with its text, its steps made when it first runs.
-        class Script {
-        public:
-            explicit Script(std::string_view text)
-                : m_text(text)
-            {
-            }
-            int run(Interp* interp) const
-            {
-                if (!m_made) {
-                    m_steps = owned_script(m_text);
-                    m_made = true;
-                }
-                return m_steps ? eval_parsed(interp, m_text, *m_steps) : hadroEval(interp, m_text);
-            }
-
-        private:
-            std::string m_text;
-            mutable std::shared_ptr<const ParsedScript> m_steps;
-            mutable bool m_made = false;
-        };
+        using Script = KeptScript;
         struct Branch {
             std::optional<Script> condition; // none for else
             Script body;
@@ -370,27 +373,76 @@ namespace {
         std::int64_t integer;
     };
 
+    // A pattern's text with its number readings, taken once (a compiled switch keeps them).
+    struct SwitchPattern {
+        explicit SwitchPattern(std::string_view t)
+            : text(t)
+        {
+            plain = read_plain_decimal(t, plain_value);
+            real = atof_rules(t);
+            float_literal = is_float_literal(t);
+            integer_text = is_integer_text(t);
+            integer = integer_text ? atol64(t) : 0;
+        }
+        std::string_view text;
+        bool plain;
+        std::int64_t plain_value = 0;
+        double real;
+        bool float_literal;
+        bool integer_text;
+        std::int64_t integer;
+    };
+
     // A pattern matches a number of the same value first (1.0 matches 1, 007 matches 7), then
     // by text. A plain decimal pattern is no float literal, and reads as its integer.
-    bool switch_matches(Interp* interp, const SwitchOptions& o, std::string_view value, const SwitchSubject& subject)
+    bool switch_matches(Interp* interp, const SwitchOptions& o, const SwitchPattern& pattern, const SwitchSubject& subject)
     {
+        std::string_view value = pattern.text;
         if (value.empty() || interp->expression_error)
             return false;
-        std::int64_t plain = 0;
-        if (read_plain_decimal(value, plain)) {
-            if (subject.is_float && atof_rules(value) == subject.real)
+        if (pattern.plain) {
+            if (subject.is_float && pattern.real == subject.real)
                 return true;
-            if (subject.is_integer && plain == subject.integer)
+            if (subject.is_integer && pattern.plain_value == subject.integer)
                 return true;
         } else {
-            if ((subject.is_float || is_float_literal(value)) && atof_rules(value) == subject.real)
+            if ((subject.is_float || pattern.float_literal) && pattern.real == subject.real)
                 return true;
-            if (subject.is_integer && is_integer_text(value) && atol64(value) == subject.integer)
+            if (subject.is_integer && pattern.integer_text && pattern.integer == subject.integer)
                 return true;
         }
         if (o.mode == MatchMode::Exact)
             return o.nocase ? iequals(value, subject.text) : value == subject.text;
         return wildcard_match(subject.text, value, o.nocase);
+    }
+
+    // "this" holds the string switched on; the lookup is kept while the frame's variables stay
+    // the same.
+    void set_switch_string(Interp* interp, std::string_view text)
+    {
+        static VariableSlot this_slot;
+        if (Var* var = interp->frame ? lookup_variable(interp, "this", &this_slot) : nullptr)
+            assign_var(interp, var, "this", text);
+        else
+            set_var(interp, "this", text);
+    }
+
+    // A matched body's run: a body that sets no result (or whose expression failed) leaves the
+    // string as the result; a failure keeps its own result, so the string never hides an
+    // error's message.
+    int finish_switch_body(Interp* interp, int code, std::string_view subject)
+    {
+        bool failed = code == Error || code == Stop || code == Exit;
+        if (!failed && (interp->result.empty() || interp->expression_error))
+            set_result(interp, subject);
+        return code == Return ? Ok : code;
+    }
+
+    int no_matching_case(Interp* interp, const SwitchSubject& subject)
+    {
+        interp->result.clear();
+        return report_error(
+            interp, "switch: No matching case for '%s'. (Include a 'default' case)\n", subject.text.data());
     }
 
     // A pattern that is "$" and a variable name (no blanks: "$i + 2" is an expression).
@@ -480,12 +532,7 @@ namespace {
 
         // A whole word of the command, so NUL-terminated; the words stay put while this runs.
         const SwitchSubject subject(operands[0]);
-        // "this" holds the string; the lookup is kept while the frame's variables stay the same.
-        static VariableSlot this_slot;
-        if (Var* var = interp->frame ? lookup_variable(interp, "this", &this_slot) : nullptr)
-            assign_var(interp, var, "this", subject.text);
-        else
-            set_var(interp, "this", subject.text);
+        set_switch_string(interp, subject.text);
         // A flag left by an earlier, unrelated expression must not make every pattern fail here.
         interp->expression_error = 0;
 
@@ -515,7 +562,7 @@ namespace {
                         return Error;
                     value = value_text;
                 }
-                matched = has_value && switch_matches(interp, o, value, subject);
+                matched = has_value && switch_matches(interp, o, SwitchPattern(value), subject);
             }
             if (body == "-") {
                 // Falls through: the next pair matches when this one does, or when its pattern is
@@ -529,15 +576,99 @@ namespace {
             int code = Ok;
             if (body != "{}")
                 code = listed ? eval_word_element(interp, operands[1], i + 1) : eval_word(interp, body);
-            // A failure keeps its own result: the string must not hide an error's message.
-            bool failed = code == Error || code == Stop || code == Exit;
-            if (!failed && (interp->result.empty() || interp->expression_error))
-                set_result(interp, subject.text);
-            return code == Return ? Ok : code;
+            return finish_switch_body(interp, code, subject.text);
         }
-        interp->result.clear();
-        return report_error(
-            interp, "switch: No matching case for '%s'. (Include a 'default' case)\n", subject.text.data());
+        return no_matching_case(interp, subject);
+    }
+
+    // `switch STRING {PATTERN BODY ...}` with the pairs written as one literal list and no
+    // options: the pairs are split, the patterns' number readings taken and the bodies kept with
+    // their steps once, here. A string that the handler would read as an option, and every
+    // shape the handler refuses, are the handler's.
+    class CompiledSwitch final : public CompiledCommand {
+    public:
+        int run(Interp* interp, int argc, char** argv) const override
+        {
+            if (argc != 3)
+                return kDeclined;
+            std::string_view text = argv[1];
+            if (!text.empty() && text[0] == '-') // "--" or, maybe, an option
+                return kDeclined;
+            const SwitchSubject subject(text);
+            set_switch_string(interp, subject.text);
+            interp->expression_error = 0;
+            const SwitchOptions o;
+            bool fell_through = false;
+            std::string value_text;
+            for (const auto& owned : m_pairs) {
+                const Pair& pair = *owned;
+                bool matched = fell_through || pair.is_default;
+                if (!matched) {
+                    if (pair.variable) {
+                        if (variable_value(interp, pair.pattern.text.substr(1), value_text))
+                            matched = switch_matches(interp, o, SwitchPattern(value_text), subject);
+                    } else {
+                        matched = switch_matches(interp, o, pair.pattern, subject);
+                    }
+                }
+                if (pair.falls_through) {
+                    fell_through = fell_through || matched || pair.pattern.text == subject.text;
+                    continue;
+                }
+                if (!matched)
+                    continue;
+                interp->result.clear();
+                int code = pair.empty_body ? Ok : pair.body.run(interp);
+                return finish_switch_body(interp, code, subject.text);
+            }
+            return no_matching_case(interp, subject);
+        }
+
+        struct Pair {
+            Pair(std::string_view pattern_text, std::string_view body_text)
+                : kept_pattern(pattern_text)
+                , pattern(kept_pattern)
+                , body(body_text)
+            {
+            }
+            Pair(const Pair&) = delete;
+            Pair& operator=(const Pair&) = delete;
+            std::string kept_pattern;
+            SwitchPattern pattern; // reads kept_pattern
+            KeptScript body;
+            bool is_default = false;
+            bool variable = false;
+            bool falls_through = false;
+            bool empty_body = false;
+        };
+        // Each pair stays where it was made: its pattern's readings view its own text.
+        std::vector<std::unique_ptr<Pair>> m_pairs;
+    };
+
+    std::unique_ptr<const CompiledCommand> compile_switch(std::span<const SiteWord> words)
+    {
+        std::string_view list;
+        if (words.size() != 3 || words[1].expanding || !literal_word(words[2], list) || list.empty()
+            || list[0] == '-' || list.find('\0') != std::string_view::npos)
+            return nullptr;
+        // The pairs as the handler splits them.
+        Value list_value(list);
+        std::shared_ptr<const ListElements> holder;
+        const ListElements& elements = value_list(list_value, Splitter::Plain, holder);
+        if (elements.size() == 0 || elements.size() % 2 != 0)
+            return nullptr;
+        auto compiled = std::make_unique<CompiledSwitch>();
+        for (size_t i = 0; i < elements.size(); i += 2) {
+            auto pair = std::make_unique<CompiledSwitch::Pair>(elements[i], elements[i + 1]);
+            pair->is_default = iequals(pair->kept_pattern, "default");
+            if (pair->is_default && i + 2 != elements.size())
+                return nullptr; // the handler reports it
+            pair->variable = is_variable_pattern(pair->kept_pattern);
+            pair->falls_through = pair->body.text() == "-";
+            pair->empty_body = pair->body.text() == "{}";
+            compiled->m_pairs.push_back(std::move(pair));
+        }
+        return compiled;
     }
 
     // ---------------------------------------------------------------------------------------------
@@ -1075,7 +1206,7 @@ namespace {
         { "sc", kestaCommandSc, 3, -1 },
         { "sleep", kestaCommandSleep, 2, 2 },
         { "stop", kestaCommandStop },
-        { "switch", kestaCommandSwitch, 3, -1 },
+        { "switch", kestaCommandSwitch, 3, -1, compile_switch },
         { "timer", kestaCommandTimer },
         { "vwait", kestaCommandVwait, 2, -1 },
         { "while", kestaCommandWhile, 3, 3 },
