@@ -204,6 +204,9 @@ struct DepthGuard {
 
 const std::uint32_t kZeroBlock[5] = {};
 
+bool is_one_word(const ParsedScript& script);
+int substitute_word(Interp* interp, std::string_view text, const ParsedScript& script);
+
 // The text around a token, shown after variable failures: up to 30 characters before it with
 // white space runs shown as one space, then the word at the token highlighted.
 void term_display(const Parser& p)
@@ -283,7 +286,7 @@ bool is_traced(Interp* interp, std::string_view name)
 
 // Subscript evaluation for '$name(subscript)': the subscript is substituted, then the element fetched.
 int subscript_value(Interp* interp, const Parser& p, std::string_view name, std::string& out,
-                    VariableSlot* array_slot = nullptr)
+                    VariableSlot* array_slot = nullptr, std::shared_ptr<const ParsedScript>* subscript = nullptr)
 {
     if (!p.has_subscript || !p.subscript_start)
         return report_error(interp, "eval: Unknown error parsing array\n");
@@ -310,7 +313,14 @@ int subscript_value(Interp* interp, const Parser& p, std::string_view name, std:
     if (!plain_word(sub)) {
         // Substituted where it stands in the script, whose text outlives the command: the
         // script cache then knows the place again from its address.
-        int code = hadroEval(interp, sub, 1, 0);
+        // A kept script's element keeps its subscript's steps; one word is substituted directly.
+        int code;
+        if (subscript && !*subscript)
+            *subscript = owned_script(sub);
+        if (subscript && *subscript && is_one_word(**subscript))
+            code = substitute_word(interp, sub, **subscript);
+        else
+            code = hadroEval(interp, sub, 1, 0);
         if (code != Ok || interp->result.empty()) {
             std::string subscript(sub);
             return report_error(interp, "eval: Error parsing array subscript '%s'\n", subscript.c_str());
@@ -378,7 +388,7 @@ int variable_failure(Interp* interp, const Parser& p, long number, const std::st
 
 // Substitutes one variable token into `out`. Returns a code.
 int substitute_variable(Interp* interp, const Parser& p, int keep_variables, std::string& out, VariableSlot* slot,
-                        VariableSlot* array_slot)
+                        VariableSlot* array_slot, std::shared_ptr<const ParsedScript>* subscript = nullptr)
 {
     std::string_view token = p.token();
     if (keep_variables) {
@@ -438,7 +448,7 @@ int substitute_variable(Interp* interp, const Parser& p, int keep_variables, std
         return Ok;
     }
     // A subscripted element: '$name(subscript)'.
-    if (subscript_value(interp, p, token, value, array_slot) != Ok) {
+    if (subscript_value(interp, p, token, value, array_slot, subscript) != Ok) {
         report_error(interp, "(%li) eval: No variable reference to '%s' at level %li\n", 15015L, std::string(token).c_str(),
                      frame_level(interp));
         interp->result.clear();
@@ -720,6 +730,7 @@ namespace {
 int evaluate(Interp* interp, std::string_view text, int substitute_only, int keep_variables,
              const ParsedScript* known, bool plan_tried = false);
 int run_single_command(Interp* interp, std::string_view text, const ParsedScript& script);
+
 bool run_script_plan(Interp* interp, std::string_view text, const ParsedScript& script);
 int guarded_evaluate(Interp* interp, std::string_view text, int substitute_only, int keep_variables,
                      const ParsedScript* known);
@@ -983,6 +994,103 @@ bool run_script_plan(Interp* interp, std::string_view text, const ParsedScript& 
     return script.plan && run_arith_plan(interp, *script.plan);
 }
 
+// A variable step's substitution, appended to `out`.
+int variable_step(Interp* interp, const ParsedScript& script, const ScriptStep& step, const char* base,
+    int keep_variables, std::string& out)
+{
+    std::string_view token(base + step.start, static_cast<size_t>(step.length));
+    VariableSlot* slot = step.slot == ScriptStep::kNoSlot ? nullptr : &script.variables[step.slot];
+    if (slot && !keep_variables && interp->frame) {
+        // A plain "$name" holding a plain value; anything else takes the full path below.
+        if (Var* var = lookup_variable(interp, token, slot)) {
+            std::string_view value;
+            if (plain_value(interp, var, value)) {
+                out.append(value);
+                return Ok;
+            }
+        }
+    }
+    Parser p;
+    const ScriptToken& token_state = script.tokens[step.token];
+    restore_parser_state(p, script, token_state, base);
+    VariableSlot* array_slot = token_state.array_slot == UINT32_MAX ? nullptr : &script.variables[token_state.array_slot];
+    std::shared_ptr<const ParsedScript>* subscript
+        = token_state.subscript_slot < script.brackets.size() ? &script.brackets[token_state.subscript_slot] : nullptr;
+    return substitute_variable(interp, p, keep_variables, out, slot, array_slot, subscript);
+}
+
+// A bracket step's evaluation (the result is its value): a kept script's bracket keeps its own
+// steps, and an arithmetic one is computed by its plan.
+int bracket_step(Interp* interp, const ParsedScript& script, const ScriptStep& step, std::string_view token)
+{
+    if (step.slot < script.brackets.size() && !token.empty()) {
+        std::shared_ptr<const ParsedScript>& bracket = script.brackets[step.slot];
+        if (!bracket)
+            bracket = owned_script(token);
+        if (bracket && run_script_plan(interp, token, *bracket))
+            return Ok; // computed without a nested evaluation
+        return bracket ? evaluate(interp, token, 0, 0, bracket.get(), true) : hadroEval(interp, token, 0, 0);
+    }
+    return hadroEval(interp, token, 0, 0);
+}
+
+// Whether a kept script is one word of text, variables and brackets, which substitute_word takes.
+bool is_one_word(const ParsedScript& script)
+{
+    if (script.one_word == 0) {
+        bool one = !script.steps.empty() && script.steps[0].starts_word;
+        size_t i = 0;
+        for (; one && i < script.steps.size(); ++i) {
+            const ScriptStep& step = script.steps[i];
+            if (step.kind == StepKind::EndCommand || step.kind == StepKind::End)
+                break;
+            one = !step.expanding && (i == 0 || !step.starts_word)
+                && (step.kind == StepKind::Text || step.kind == StepKind::Variable || step.kind == StepKind::Command);
+        }
+        one = one && i > 0 && i < script.steps.size()
+            && (script.steps[i].kind == StepKind::End
+                || (i + 1 < script.steps.size() && script.steps[i + 1].kind == StepKind::End));
+        script.one_word = one ? 1 : 2;
+    }
+    return script.one_word == 1;
+}
+
+// A kept script of one word substituted as an evaluation in substitution mode substitutes it
+// (the result is the word), without the evaluation's word lists.
+int substitute_word(Interp* interp, std::string_view text, const ParsedScript& script)
+{
+    ProcessState& ps = process();
+    if (ps.eval_depth >= kMaxEvalDepth)
+        return report_error(interp, "eval: Nesting too deep (more than %d levels)\n", kMaxEvalDepth);
+    DepthGuard depth_guard(ps.eval_depth);
+    interp->result.clear();
+    const char* base = text.data();
+    std::string word;
+    for (const ScriptStep* step = script.steps.data();; ++step) {
+        std::string_view token(base + step->start, static_cast<size_t>(step->length));
+        switch (step->kind) {
+        case StepKind::Text:
+            word.append(step->literal ? std::string_view(script.literal_values[step->token]) : token);
+            break;
+        case StepKind::Variable:
+            if (int code = variable_step(interp, script, *step, base, 0, word); code != Ok)
+                return code;
+            break;
+        case StepKind::Command: {
+            int code = bracket_step(interp, script, *step, token);
+            if (code != Ok && code != Return && code != Break)
+                return code;
+            interp->last_substitution_code = code;
+            word.append(interp->result);
+            break;
+        }
+        default: // the end of the word: its text as it stands, up to a NUL as joined words are
+            interp->result.assign(std::string_view(word.c_str()));
+            return Ok;
+        }
+    }
+}
+
 int evaluate(Interp* interp, std::string_view text, int substitute_only, int keep_variables,
              const ParsedScript* known, bool plan_tried)
 {
@@ -1036,6 +1144,12 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
         case StepKind::EndCommand: {
             if (w.count == 0)
                 continue;
+            if (substitute_only && w.count == 1) {
+                // One word (a subscript, say): its text as it stands, up to a NUL as joined words are.
+                interp->result.assign(std::string_view(w.build_argv()[0]));
+                w.finish();
+                return Ok;
+            }
             if (substitute_only) {
                 w.copy_ready();
                 for (size_t i = 1; i < w.count; ++i)
@@ -1090,29 +1204,12 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
         }
 
         switch (step->kind) {
-        case StepKind::Variable: {
-            VariableSlot* slot = step->slot == ScriptStep::kNoSlot ? nullptr : &script->variables[step->slot];
-            if (slot && !keep_variables && interp->frame) {
-                // A plain "$name" holding a plain value; anything else takes the full path below.
-                if (Var* var = lookup_variable(interp, token, slot)) {
-                    std::string_view value;
-                    if (plain_value(interp, var, value)) {
-                        out->append(value);
-                        break;
-                    }
-                }
-            }
-            Parser p;
-            const ScriptToken& token_state = script->tokens[step->token];
-            restore_parser_state(p, *script, token_state, base);
-            VariableSlot* array_slot
-                = token_state.array_slot == UINT32_MAX ? nullptr : &script->variables[token_state.array_slot];
-            if (int code = substitute_variable(interp, p, keep_variables, *out, slot, array_slot); code != Ok) {
+        case StepKind::Variable:
+            if (int code = variable_step(interp, *script, *step, base, keep_variables, *out); code != Ok) {
                 w.finish();
                 return code;
             }
             break;
-        }
         case StepKind::BracketsTooDeep:
             w.finish();
             return report_error(interp, "eval: Brackets nested too deep (more than %d levels)\n", kMaxBracketNesting);
@@ -1124,19 +1221,7 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
             // The word list of this depth is shared with nothing below, but the output
             // string may move if the nested evaluation grows it: keep its index.
             size_t index = expanding ? SIZE_MAX : w.count - 1;
-            int code;
-            if (step->slot < script->brackets.size() && !token.empty()) {
-                // A kept script's bracket keeps its own steps.
-                std::shared_ptr<const ParsedScript>& bracket = script->brackets[step->slot];
-                if (!bracket)
-                    bracket = owned_script(token);
-                if (bracket && run_script_plan(interp, token, *bracket))
-                    code = Ok; // an arithmetic bracket, computed without a nested evaluation
-                else
-                    code = bracket ? evaluate(interp, token, 0, 0, bracket.get(), true) : hadroEval(interp, token, 0, 0);
-            } else {
-                code = hadroEval(interp, token, 0, 0);
-            }
+            int code = bracket_step(interp, *script, *step, token);
             if (code != Ok && code != Return && code != Break) {
                 w.finish();
                 return code;

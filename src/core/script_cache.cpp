@@ -237,6 +237,7 @@ void compile_script(std::string_view text, ParsedScript& script)
     script.brackets.clear();
     script.literal_values.clear();
     script.single_ready = false;
+    script.one_word = 0;
     const char* base = text.data();
     Parser p;
     p.init(text);
@@ -323,6 +324,7 @@ void compile_script(std::string_view text, ParsedScript& script)
             } else if (p.has_subscript && first != '$' && first != '{') {
                 script.tokens.back().array_slot = static_cast<std::uint32_t>(script.variables.size());
                 script.variables.emplace_back();
+                script.tokens.back().subscript_slot = script.bracket_count++;
             }
         } else if (type == PT_CMD) {
             if (p.bracket_nesting > kMaxBracketNesting)

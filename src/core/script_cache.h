@@ -42,6 +42,8 @@ struct ScriptToken {
     std::int8_t has_subscript;
     // An element "$name(...)" with a plain name: the slot (in `variables`) of its array's lookup.
     std::uint32_t array_slot = UINT32_MAX;
+    // Its subscript's steps, kept among the script's brackets (their slot), once it has run.
+    std::uint32_t subscript_slot = UINT32_MAX;
 };
 
 enum class StepKind : std::uint8_t {
@@ -115,9 +117,12 @@ struct ParsedScript {
     std::vector<ScriptToken> tokens;
     mutable std::vector<CommandSlot> commands;
     mutable std::vector<VariableSlot> variables;
-    // A cached script's bracketed scripts, compiled when first run: their text is part of ours.
+    // A cached script's bracketed scripts and element subscripts, compiled when first run: their
+    // text is part of ours.
     std::uint32_t bracket_count = 0;
     mutable std::vector<std::shared_ptr<const ParsedScript>> brackets;
+    // Whether the script is one word of text, variables and brackets: 0 not known yet, 1 yes, 2 no.
+    mutable std::uint8_t one_word = 0;
     // A kept script that is one arithmetic command tree computes it by a plan (made on its first run).
     mutable std::shared_ptr<const ArithPlan> plan;
     mutable bool plan_made = false;
