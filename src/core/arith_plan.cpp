@@ -21,13 +21,16 @@ constexpr size_t kMostNodes = 48;
 constexpr size_t kStackSize = kDeepestBracket + 2; // a postfix tree of that depth needs no more
 
 struct PlanNode {
-    enum class Kind : std::uint8_t { Literal, Variable, Operator, Relation };
+    enum class Kind : std::uint8_t { Literal, Variable, Operator, Relation, Bracket };
     Kind kind = Kind::Literal;
     ArithOp op = ArithOp::Other;
     Relation relation = Relation::Other;
     ArithOperand literal; // a literal, read (its text is `text`)
-    std::string text; // a literal's word, a variable's name, a command's name
+    std::string text; // a literal's word, a variable's name, a command's name, a bracket's script
     mutable VariableSlot slot;
+    // A command's or a bracket's nesting: 0 for the script's own command, 1 for its operands'.
+    int level = 0;
+    std::shared_ptr<const ParsedScript> script; // a bracket's steps
 };
 
 // Makes the nodes of one command (the script's only one) after those of its operands.
@@ -45,6 +48,7 @@ bool add_command(std::string_view text, const ParsedScript& script, int depth, s
     if (head.kind != StepKind::Text || !head.starts_word || head.expanding)
         return false;
     PlanNode command;
+    command.level = depth;
     command.text = word_of(head);
     command.op = arith_op_of(command.text);
     command.relation = relation_of(command.text);
@@ -78,13 +82,25 @@ bool add_command(std::string_view text, const ParsedScript& script, int depth, s
             nodes.push_back(std::move(operand));
             break;
         case StepKind::Command: {
-            if (word.empty())
-                return false;
-            ParsedScript inner;
-            compile_script(word, inner);
-            if (!add_command(word, inner, depth + 1, nodes, has_brackets))
+            if (word.empty() || word.find('\0') != std::string_view::npos)
                 return false;
             has_brackets = true;
+            ParsedScript inner;
+            compile_script(word, inner);
+            size_t before = nodes.size();
+            if (add_command(word, inner, depth + 1, nodes, has_brackets))
+                break;
+            // Any other command: evaluated where it stands.
+            nodes.resize(before);
+            if (depth + 1 > kDeepestBracket)
+                return false;
+            operand.kind = PlanNode::Kind::Bracket;
+            operand.text = word;
+            operand.level = depth + 1;
+            operand.script = owned_script(operand.text);
+            if (!operand.script)
+                return false;
+            nodes.push_back(std::move(operand));
             break;
         }
         default:
@@ -136,6 +152,7 @@ public:
     int commands = 0;
     int depth = 0; // bracket nesting
     bool has_brackets = false;
+    bool evaluates_brackets = false; // some bracket is another command's, evaluated
     mutable std::uint64_t checked_epoch = 0; // the command table epoch the names were checked in
 
     // Every command name still runs the built-in handler of its kind.
@@ -158,11 +175,18 @@ std::shared_ptr<const ArithPlan> make_arith_plan(std::string_view text, const Pa
     auto plan = std::make_shared<ArithPlan>();
     if (!add_command(text, script, 0, plan->nodes, plan->has_brackets))
         return nullptr;
-    // The deepest bracket and the stack the nodes need.
+    // The deepest bracket and the stack the nodes need. A variable read after an evaluated
+    // bracket could be missing when its turn comes, and a plan that has run a bracket may no
+    // longer decline: such a script is the evaluator's.
     size_t height = 0;
     size_t highest = 0;
     for (const PlanNode& node : plan->nodes) {
-        if (node.kind == PlanNode::Kind::Literal || node.kind == PlanNode::Kind::Variable) {
+        if (node.kind == PlanNode::Kind::Variable && plan->evaluates_brackets)
+            return nullptr;
+        if (node.kind == PlanNode::Kind::Bracket)
+            plan->evaluates_brackets = true;
+        if (node.kind == PlanNode::Kind::Literal || node.kind == PlanNode::Kind::Variable
+            || node.kind == PlanNode::Kind::Bracket) {
             highest = std::max(highest, ++height);
         } else {
             --height;
@@ -179,7 +203,7 @@ namespace {
 
 // A literal or variable node as the operand word the command would get; false when the command
 // would be given something else (a missing or typed variable).
-bool load_operand(Interp* interp, const PlanNode& node, ArithOperand& operand)
+[[gnu::always_inline]] inline bool load_operand(Interp* interp, const PlanNode& node, ArithOperand& operand)
 {
     if (node.kind == PlanNode::Kind::Literal) {
         operand = node.literal;
@@ -200,11 +224,11 @@ bool load_operand(Interp* interp, const PlanNode& node, ArithOperand& operand)
     return true;
 }
 
-void set_value_result(Interp* interp, ArithValue& value)
+[[gnu::always_inline]] inline void set_value_result(Interp* interp, ArithValue& value)
 {
     if (value.plain && value.value >= 0 && value.value <= 9) { // a relation's usual answer
-        interp->result.clear();
-        interp->result.push_back(static_cast<char>('0' + value.value));
+        char digit = static_cast<char>('0' + value.value);
+        interp->result.assign(std::string_view(&digit, 1));
         keep_integer(interp->result, value.value);
     } else if (value.plain) {
         char digits[24];
@@ -219,69 +243,196 @@ void set_value_result(Interp* interp, ArithValue& value)
 
 } // namespace
 
-bool run_arith_plan(Interp* interp, const ArithPlan& plan)
+namespace {
+
+// Computes an operator or relation node on the two operands below the top of the stack, into
+// the lower one's value: false when the command would fault or the operands need its handler.
+bool compute(const PlanNode& node, Slot& left, Slot& right, bool feeds_another)
+{
+    if (node.kind == PlanNode::Kind::Operator) {
+        if (needs_operand_texts(node.op) && !(left.operand.plain && right.operand.plain)) {
+            left.write_text();
+            right.write_text();
+        }
+        // A result that is another command's operand keeps its text unwritten.
+        return arith_value(node.op, left.operand, right.operand, 64, left.value, feeds_another) == ArithFault::None;
+    }
+    if (!left.operand.plain || !right.operand.plain) {
+        left.write_text();
+        right.write_text();
+    }
+    bool holds = false;
+    if (!relation_value(node.relation, left.operand, right.operand, false, holds))
+        return false;
+    left.value.plain = true; // 0 or 1 (set_integer's plain value, without the call)
+    left.value.deferred = false;
+    left.value.value = holds ? 1 : 0;
+    return true;
+}
+
+// The readers of the plan with evaluated brackets, kept out of line: the plain plan's loop keeps
+// its own copies inline.
+[[gnu::noinline]] void read_held(ArithOperand& operand, const Value& value) { read_operand(operand, value); }
+[[gnu::noinline]] void set_held_result(Interp* interp, ArithValue& value) { set_value_result(interp, value); }
+
+// A plan whose brackets include other commands: each is evaluated at the nesting it has in the
+// script, and its value read as the command would read the word. Once one has run, a command
+// whose name changed meaning, that something watches, or that would fault, runs as a command.
+[[gnu::noinline]] int run_evaluating_brackets(Interp* interp, const ArithPlan& plan, bool inside)
+{
+    ProcessState& ps = process();
+    Slot stack[kStackSize];
+    Value held[kStackSize]; // the brackets' and commands' values the operands read
+    bool command_value[kStackSize] = {}; // the slot holds a command's value (written or held)
+    size_t height = 0;
+    bool ran = false;
+    int last_code = Ok; // the code of the last bracket completed, as the evaluator leaves it
+    const PlanNode* last = &plan.nodes.back();
+    for (const PlanNode& node : plan.nodes) {
+        switch (node.kind) {
+        case PlanNode::Kind::Literal:
+            stack[height].operand = node.literal;
+            stack[height].operand.text = node.text.c_str();
+            command_value[height++] = false;
+            break;
+        case PlanNode::Kind::Variable: { // only before the first bracket, which may change it: held
+            Var* var = lookup_variable(interp, node.text, &node.slot);
+            const Value* value = nullptr;
+            if (var && reads_own_value((var->parent ? resolve_link(var) : var)->type))
+                value = plain_value_ref(interp, var);
+            if (!value)
+                return kPlanDeclined;
+            held[height] = *value;
+            read_held(stack[height].operand, held[height]);
+            command_value[height++] = false;
+            break;
+        }
+        case PlanNode::Kind::Bracket: {
+            int outer = ps.eval_depth;
+            ps.eval_depth += node.level - (inside ? 1 : 0);
+            int code = eval_parsed(interp, node.text, *node.script);
+            ps.eval_depth = outer;
+            ran = true;
+            if (code != Ok && code != Return && code != Break)
+                return code;
+            last_code = code;
+            held[height] = interp->result;
+            read_held(stack[height].operand, held[height]);
+            command_value[height++] = true;
+            break;
+        }
+        case PlanNode::Kind::Operator:
+        case PlanNode::Kind::Relation: {
+            Slot& left = stack[height - 2];
+            Slot& right = stack[height - 1];
+            bool builtin = !ran || (!commands_watched(interp) && plan.checked_epoch == interp->commands.epoch());
+            if (builtin && compute(node, left, right, &node != last)) {
+                ++interp->command_counter;
+                if (&node != last) {
+                    left.take_value();
+                    held[height - 2].reset(); // the value is the slot's own
+                }
+            } else {
+                if (!ran)
+                    return kPlanDeclined;
+                left.write_text();
+                right.write_text();
+                std::string left_text(left.operand.text), right_text(right.operand.text);
+                // The command starts with the value of the last command among its words as the
+                // result, or none (its evaluation cleared it).
+                size_t recent = command_value[height - 1] ? height - 1 : command_value[height - 2] ? height - 2 : SIZE_MAX;
+                if (recent == SIZE_MAX)
+                    interp->result.clear();
+                else if (!held[recent].empty())
+                    interp->result = held[recent];
+                else // a value computed here, its text written above
+                    set_result(interp, std::string_view(stack[recent].operand.text));
+                int code = run_command_words(interp, { node.text, left_text, right_text });
+                if (&node == last)
+                    return code; // the script's own command: its code and result are the script's
+                if (code != Ok && code != Return && code != Break)
+                    return code;
+                held[height - 2] = interp->result;
+                read_held(left.operand, held[height - 2]);
+                command_value[height - 2] = true;
+                if (node.level > 0)
+                    last_code = code;
+                --height;
+                continue;
+            }
+            command_value[height - 2] = true;
+            if (node.level > 0)
+                last_code = Ok;
+            --height;
+            break;
+        }
+        }
+    }
+    set_held_result(interp, stack[0].value);
+    interp->one_command_mode = 0;
+    interp->last_substitution_code = last_code;
+    return Ok;
+}
+
+} // namespace
+
+int run_arith_plan(Interp* interp, const ArithPlan& plan, bool inside)
 {
     const ProcessState& ps = process();
     if (commands_watched(interp) || !interp->frame || ps.eval_depth + 1 + plan.depth >= kMaxEvalDepth) // as deep as the brackets would go, and one more
-        return false;
+        return kPlanDeclined;
     if (plan.checked_epoch != interp->commands.epoch()) {
         if (!plan.commands_are_builtin(interp))
-            return false;
+            return kPlanDeclined;
         plan.checked_epoch = interp->commands.epoch();
     }
+    if (plan.evaluates_brackets)
+        return run_evaluating_brackets(interp, plan, inside);
     Slot stack[kStackSize];
     size_t height = 0;
     // The last command's value is the result: it is not made an operand (its reading is
     // not worked out).
     const PlanNode* last = &plan.nodes.back();
     for (const PlanNode& node : plan.nodes) {
-        switch (node.kind) {
-        case PlanNode::Kind::Literal:
-        case PlanNode::Kind::Variable:
+        if (node.kind == PlanNode::Kind::Literal || node.kind == PlanNode::Kind::Variable) {
             if (!load_operand(interp, node, stack[height++].operand))
-                return false;
-            break;
-        case PlanNode::Kind::Operator: {
-            Slot& left = stack[height - 2];
-            Slot& right = stack[height - 1];
+                return kPlanDeclined;
+            continue;
+        }
+        Slot& left = stack[height - 2];
+        Slot& right = stack[height - 1];
+        if (node.kind == PlanNode::Kind::Operator) {
             if (needs_operand_texts(node.op) && !(left.operand.plain && right.operand.plain)) {
                 left.write_text();
                 right.write_text();
             }
             // A result that is another command's operand keeps its text unwritten.
             if (arith_value(node.op, left.operand, right.operand, 64, left.value, &node != last) != ArithFault::None)
-                return false;
-            if (&node != last)
-                left.take_value();
-            --height;
-            break;
-        }
-        case PlanNode::Kind::Relation: {
-            Slot& left = stack[height - 2];
-            Slot& right = stack[height - 1];
+                return kPlanDeclined;
+        } else if (node.kind == PlanNode::Kind::Relation) {
             if (!left.operand.plain || !right.operand.plain) {
                 left.write_text();
                 right.write_text();
             }
             bool holds = false;
             if (!relation_value(node.relation, left.operand, right.operand, false, holds))
-                return false;
+                return kPlanDeclined;
             left.value.plain = true; // 0 or 1 (set_integer's plain value, without the call)
             left.value.deferred = false;
             left.value.value = holds ? 1 : 0;
-            if (&node != last)
-                left.take_value();
-            --height;
-            break;
+        } else { // a bracket: never here, such a plan evaluates its brackets
+            return kPlanDeclined;
         }
-        }
+        if (&node != last)
+            left.take_value();
+        --height;
     }
     set_value_result(interp, stack[0].value);
     interp->command_counter += static_cast<std::uint32_t>(plan.commands);
     interp->one_command_mode = 0;
     if (plan.has_brackets)
         interp->last_substitution_code = Ok;
-    return true;
+    return Ok;
 }
 
 } // namespace kesta

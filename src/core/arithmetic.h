@@ -95,7 +95,7 @@ inline void keep_integer(const Value& value, std::int64_t integer)
     if (forms_enabled())
         value.keep_integer_reading(true, integer);
 }
-inline void read_operand(ArithOperand& operand, const Value& value)
+[[gnu::always_inline]] inline void read_operand(ArithOperand& operand, const Value& value)
 {
     operand.text = value.c_str();
     operand.has_reading = false;

@@ -731,7 +731,7 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
              const ParsedScript* known, bool plan_tried = false);
 int run_single_command(Interp* interp, std::string_view text, const ParsedScript& script);
 
-bool run_script_plan(Interp* interp, std::string_view text, const ParsedScript& script);
+int run_script_plan(Interp* interp, std::string_view text, const ParsedScript& script, bool inside = false);
 int guarded_evaluate(Interp* interp, std::string_view text, int substitute_only, int keep_variables,
                      const ParsedScript* known);
 } // namespace
@@ -867,7 +867,7 @@ void exception_reported(Interp* interp)
     interp->words = {};
 }
 
-int run_words(Interp* interp, std::initializer_list<std::string_view> words)
+int run_words(Interp* interp, std::initializer_list<std::string_view> words, bool keep_result = false)
 {
     ProcessState& ps = process();
     if (words.size() == 0)
@@ -875,7 +875,8 @@ int run_words(Interp* interp, std::initializer_list<std::string_view> words)
     if (ps.eval_depth >= kMaxEvalDepth)
         return report_error(interp, "eval: Nesting too deep (more than %d levels)\n", kMaxEvalDepth);
     DepthGuard depth_guard(ps.eval_depth);
-    interp->result.clear();
+    if (!keep_result)
+        interp->result.clear();
     WordList& w = words_for_depth(ps.eval_depth);
     w.finish();
     for (std::string_view word : words)
@@ -903,13 +904,18 @@ int eval_words(Interp* interp, std::initializer_list<std::string_view> words)
     }
 }
 
+int run_command_words(Interp* interp, std::initializer_list<std::string_view> words)
+{
+    return run_words(interp, words, true); // inside an evaluation: no guard needed
+}
+
 int eval_parsed(Interp* interp, std::string_view text, const ParsedScript& script)
 {
     if (text.empty())
         return Ok;
     if (process().eval_depth > 0) {
-        if (run_script_plan(interp, text, script))
-            return Ok; // an arithmetic script, computed without an evaluation
+        if (int code = run_script_plan(interp, text, script); code != kPlanDeclined)
+            return code; // an arithmetic script, computed without an evaluation
         if (script.single_ready)
             return run_single_command(interp, text, script);
         return evaluate(interp, text, 0, 0, &script, true);
@@ -985,13 +991,13 @@ int run_single_command(Interp* interp, std::string_view text, const ParsedScript
 
 // A kept script's arithmetic plan (made on its first run) computes it instead of an evaluation:
 // true with the result set.
-bool run_script_plan(Interp* interp, std::string_view text, const ParsedScript& script)
+int run_script_plan(Interp* interp, std::string_view text, const ParsedScript& script, bool inside)
 {
     if (!script.plan_made) {
         script.plan = make_arith_plan(text, script);
         script.plan_made = true;
     }
-    return script.plan && run_arith_plan(interp, *script.plan);
+    return script.plan ? run_arith_plan(interp, *script.plan, inside) : kPlanDeclined;
 }
 
 // A variable step's substitution, appended to `out`.
@@ -1027,8 +1033,8 @@ int bracket_step(Interp* interp, const ParsedScript& script, const ScriptStep& s
         std::shared_ptr<const ParsedScript>& bracket = script.brackets[step.slot];
         if (!bracket)
             bracket = owned_script(token);
-        if (bracket && run_script_plan(interp, token, *bracket))
-            return Ok; // computed without a nested evaluation
+        if (int code = bracket ? run_script_plan(interp, token, *bracket) : kPlanDeclined; code != kPlanDeclined)
+            return code; // computed without a nested evaluation
         return bracket ? evaluate(interp, token, 0, 0, bracket.get(), true) : hadroEval(interp, token, 0, 0);
     }
     return hadroEval(interp, token, 0, 0);
@@ -1124,8 +1130,9 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
         ParsedScript& scratch = scratch_for_depth(ps.eval_depth);
         compile_script(text, scratch);
         script = &scratch;
-    } else if (!substitute_only && !keep_variables && !plan_tried && run_script_plan(interp, text, *script)) {
-        return Ok;
+    } else if (!substitute_only && !keep_variables && !plan_tried) {
+        if (int code = run_script_plan(interp, text, *script, true); code != kPlanDeclined)
+            return code;
     }
     const char* base = text.data();
     WordList& w = words_for_depth(ps.eval_depth);

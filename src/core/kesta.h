@@ -475,6 +475,9 @@ int eval_word(Interp* interp, std::string_view word);
 // Runs one command made of ready words, as hadroEval runs a one-command text whose words
 // substitute to exactly these (nothing in them is substituted again).
 int eval_words(Interp* interp, std::initializer_list<std::string_view> words);
+// The same inside a running evaluation, with the result left as it stands when the command
+// starts (as the evaluator leaves it: the value of the last bracket substituted).
+int run_command_words(Interp* interp, std::initializer_list<std::string_view> words);
 // The value behind word `index` of the running command `argv`, shared rather than copied (a
 // copy of the text when `argv` is not the running command's words).
 inline Value word_value(Interp* interp, int argc, char** argv, int index)
