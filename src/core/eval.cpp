@@ -322,8 +322,8 @@ int subscript_value(Interp* interp, const Parser& p, std::string_view name, std:
         else
             code = hadroEval(interp, sub, 1, 0);
         if (code != Ok || interp->result.empty()) {
-            std::string subscript(sub);
-            return report_error(interp, "eval: Error parsing array subscript '%s'\n", subscript.c_str());
+            std::string shown(sub);
+            return report_error(interp, "eval: Error parsing array subscript '%s'\n", shown.c_str());
         }
         key = interp->result.text();
     }
