@@ -347,68 +347,50 @@ namespace {
         bool eval_patterns = false;
     };
 
-    // The string switched on, with its number readings taken once for all the patterns. A plain
-    // decimal (the usual case) is read once; its float reading is the integer itself while that
-    // is exact.
-    struct SwitchSubject {
-        explicit SwitchSubject(std::string_view t)
+    // A string switched on or a pattern, with its number readings taken once (the string's for
+    // all the patterns; a compiled switch keeps its patterns'). A plain decimal (the usual case)
+    // is read once; its float reading is the integer itself while that is exact.
+    struct SwitchText {
+        explicit SwitchText(std::string_view t)
             : text(t)
         {
             constexpr std::int64_t kExactInDouble = std::int64_t { 1 } << 53;
-            if (read_plain_decimal(t, integer) && integer > -kExactInDouble && integer < kExactInDouble) {
-                is_float = false;
-                is_integer = true;
+            plain = read_plain_decimal(t, integer);
+            if (plain && integer > -kExactInDouble && integer < kExactInDouble) {
+                float_literal = false;
+                integer_text = true;
                 real = static_cast<double>(integer);
                 return;
             }
-            is_float = is_float_literal(t);
-            is_integer = is_integer_text(t);
-            real = atof_rules(t);
-            integer = is_integer ? atol64(t) : 0;
-        }
-        std::string_view text;
-        bool is_float;
-        bool is_integer;
-        double real;
-        std::int64_t integer;
-    };
-
-    // A pattern's text with its number readings, taken once (a compiled switch keeps them).
-    struct SwitchPattern {
-        explicit SwitchPattern(std::string_view t)
-            : text(t)
-        {
-            plain = read_plain_decimal(t, plain_value);
-            real = atof_rules(t);
             float_literal = is_float_literal(t);
             integer_text = is_integer_text(t);
+            real = atof_rules(t);
             integer = integer_text ? atol64(t) : 0;
         }
         std::string_view text;
-        bool plain;
-        std::int64_t plain_value = 0;
-        double real;
+        bool plain; // a plain decimal: no float literal, and its integer is its value
         bool float_literal;
         bool integer_text;
-        std::int64_t integer;
+        double real;
+        std::int64_t integer = 0;
     };
 
     // A pattern matches a number of the same value first (1.0 matches 1, 007 matches 7), then
     // by text. A plain decimal pattern is no float literal, and reads as its integer.
-    bool switch_matches(Interp* interp, const SwitchOptions& o, const SwitchPattern& pattern, const SwitchSubject& subject)
+    bool switch_matches(Interp* interp, const SwitchOptions& o, const SwitchText& pattern, const SwitchText& subject)
     {
         std::string_view value = pattern.text;
         if (value.empty() || interp->expression_error)
             return false;
         if (pattern.plain) {
-            if (subject.is_float && pattern.real == subject.real)
+            if (subject.float_literal && pattern.real == subject.real)
                 return true;
-            if (subject.is_integer && pattern.plain_value == subject.integer)
+            if (subject.integer_text && pattern.integer == subject.integer)
                 return true;
         } else {
-            if ((subject.is_float || pattern.float_literal) && pattern.real == subject.real)
+            if ((subject.float_literal || pattern.float_literal) && pattern.real == subject.real)
                 return true;
-            if (subject.is_integer && pattern.integer_text && pattern.integer == subject.integer)
+            if (subject.integer_text && pattern.integer_text && pattern.integer == subject.integer)
                 return true;
         }
         if (o.mode == MatchMode::Exact)
@@ -438,7 +420,7 @@ namespace {
         return code == Return ? Ok : code;
     }
 
-    int no_matching_case(Interp* interp, const SwitchSubject& subject)
+    int no_matching_case(Interp* interp, const SwitchText& subject)
     {
         interp->result.clear();
         return report_error(
@@ -531,7 +513,7 @@ namespace {
         };
 
         // A whole word of the command, so NUL-terminated; the words stay put while this runs.
-        const SwitchSubject subject(operands[0]);
+        const SwitchText subject(operands[0]);
         set_switch_string(interp, subject.text);
         // A flag left by an earlier, unrelated expression must not make every pattern fail here.
         interp->expression_error = 0;
@@ -562,7 +544,7 @@ namespace {
                         return Error;
                     value = value_text;
                 }
-                matched = has_value && switch_matches(interp, o, SwitchPattern(value), subject);
+                matched = has_value && switch_matches(interp, o, SwitchText(value), subject);
             }
             if (body == "-") {
                 // Falls through: the next pair matches when this one does, or when its pattern is
@@ -594,7 +576,7 @@ namespace {
             std::string_view text = argv[1];
             if (!text.empty() && text[0] == '-') // "--" or, maybe, an option
                 return kDeclined;
-            const SwitchSubject subject(text);
+            const SwitchText subject(text);
             set_switch_string(interp, subject.text);
             interp->expression_error = 0;
             const SwitchOptions o;
@@ -606,7 +588,7 @@ namespace {
                 if (!matched) {
                     if (pair.variable) {
                         if (variable_value(interp, pair.pattern.text.substr(1), value_text))
-                            matched = switch_matches(interp, o, SwitchPattern(value_text), subject);
+                            matched = switch_matches(interp, o, SwitchText(value_text), subject);
                     } else {
                         matched = switch_matches(interp, o, pair.pattern, subject);
                     }
@@ -634,7 +616,7 @@ namespace {
             Pair(const Pair&) = delete;
             Pair& operator=(const Pair&) = delete;
             std::string kept_pattern;
-            SwitchPattern pattern; // reads kept_pattern
+            SwitchText pattern; // reads kept_pattern
             KeptScript body;
             bool is_default = false;
             bool variable = false;

@@ -247,6 +247,8 @@ namespace {
 
 // Computes an operator or relation node on the two operands below the top of the stack, into
 // the lower one's value: false when the command would fault or the operands need its handler.
+// (The plain plan's loop in run_arith_plan spells the same steps out: inlining this there made
+// every plan some ten instructions dearer.)
 bool compute(const PlanNode& node, Slot& left, Slot& right, bool feeds_another)
 {
     if (node.kind == PlanNode::Kind::Operator) {
