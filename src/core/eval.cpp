@@ -312,8 +312,8 @@ int subscript_value(Interp* interp, const Parser& p, std::string_view name, std:
     std::string_view key = sub;
     if (!plain_word(sub)) {
         // Substituted where it stands in the script, whose text outlives the command: the
-        // script cache then knows the place again from its address.
-        // A kept script's element keeps its subscript's steps; one word is substituted directly.
+        // script cache then knows the place again from its address. A kept script keeps the
+        // subscript's steps with the element, and one word is substituted straight into its text.
         int code;
         if (subscript && !*subscript)
             *subscript = owned_script(sub);
@@ -730,7 +730,6 @@ namespace {
 int evaluate(Interp* interp, std::string_view text, int substitute_only, int keep_variables,
              const ParsedScript* known, bool plan_tried = false);
 int run_single_command(Interp* interp, std::string_view text, const ParsedScript& script);
-
 int run_script_plan(Interp* interp, std::string_view text, const ParsedScript& script, bool inside = false);
 int guarded_evaluate(Interp* interp, std::string_view text, int substitute_only, int keep_variables,
                      const ParsedScript* known);
@@ -990,7 +989,7 @@ int run_single_command(Interp* interp, std::string_view text, const ParsedScript
 }
 
 // A kept script's arithmetic plan (made on its first run) computes it instead of an evaluation:
-// true with the result set.
+// the code with the result set, or kPlanDeclined.
 int run_script_plan(Interp* interp, std::string_view text, const ParsedScript& script, bool inside)
 {
     if (!script.plan_made) {
