@@ -1314,24 +1314,56 @@ constexpr Subcommand kSubcommands[] = {
     { "info", dict_info, 3, 3 },
 };
 
-int kestaCommandDict(Interp* interp, int argc, char** argv, void*)
+// The subcommand a word names, or null.
+const Subcommand* find_subcommand(std::string_view name)
+{
+    for (const Subcommand& sub : kSubcommands)
+        if (is_subcommand(name, sub.name))
+            return &sub;
+    return nullptr;
+}
+
+int run_subcommand(Interp* interp, int argc, char** argv, const Subcommand& sub)
 {
     interp->one_command_mode = 0;
-    DictCall call { interp, argc, argv };
-    std::string_view name = argv[1];
-    for (const Subcommand& sub : kSubcommands) {
-        if (!is_subcommand(name, sub.name))
-            continue;
-        bool lone_key = sub.run == dict_create && argc == 3; // a key alone is a miscount
-        if (argc < sub.min_words || (sub.max_words >= 0 && argc > sub.max_words) || lone_key)
-            return wrong_args(interp, argc, argv);
-        return sub.run(call);
-    }
+    bool lone_key = sub.run == dict_create && argc == 3; // a key alone is a miscount
+    if (argc < sub.min_words || (sub.max_words >= 0 && argc > sub.max_words) || lone_key)
+        return wrong_args(interp, argc, argv);
+    return sub.run(DictCall { interp, argc, argv });
+}
+
+int kestaCommandDict(Interp* interp, int argc, char** argv, void*)
+{
+    if (const Subcommand* sub = find_subcommand(argv[1]))
+        return run_subcommand(interp, argc, argv, *sub);
+    interp->one_command_mode = 0;
     return report_error(interp, "%s: Unknown option '%s'\n", argv[0], argv[1]);
 }
 
+// `dict` with its subcommand written out: the subcommand is found once, where the command stands.
+class CompiledDict final : public CompiledCommand {
+public:
+    explicit CompiledDict(const Subcommand& sub)
+        : m_sub(sub)
+    {
+    }
+    int run(Interp* interp, int argc, char** argv) const override { return run_subcommand(interp, argc, argv, m_sub); }
+
+private:
+    const Subcommand& m_sub;
+};
+
+std::unique_ptr<const CompiledCommand> compile_dict(std::span<const SiteWord> words)
+{
+    std::string_view name;
+    if (words.size() < 2 || !literal_word(words[1], name))
+        return nullptr;
+    const Subcommand* sub = find_subcommand(name);
+    return sub ? std::make_unique<CompiledDict>(*sub) : nullptr;
+}
+
 const CommandEntry kEntries[] = {
-    { "dict", kestaCommandDict, 2, -1 },
+    { "dict", kestaCommandDict, 2, -1, compile_dict },
 };
 
 } // namespace
