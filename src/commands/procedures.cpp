@@ -67,6 +67,30 @@ int kestaCommandReturn(Interp* interp, int argc, char** argv, void*)
     return code;
 }
 
+// `return` or `return VALUE` (a lone "-code" is a value too): the value is shared as the handler
+// shares it, without reading the words for options.
+class CompiledReturn final : public CompiledCommand {
+public:
+    int run(Interp* interp, int argc, char** argv) const override
+    {
+        const Interp::CommandWords& w = interp->words;
+        if (argc > 2 || w.argv != argv || w.argc != argc)
+            return kDeclined;
+        if (argc == 2)
+            set_result(interp, *w.values[1]);
+        else
+            interp->result.clear();
+        return interp->level > 0 ? Ok : Return;
+    }
+};
+
+std::unique_ptr<const CompiledCommand> compile_return(std::span<const SiteWord> words)
+{
+    if (words.size() > 2 || (words.size() == 2 && words[1].expanding))
+        return nullptr;
+    return std::make_unique<CompiledReturn>();
+}
+
 int kestaCommandCall(Interp* interp, int argc, char** argv, void*)
 {
     CommandRecord* record = kestaGetCommand(interp, argv[1]);
@@ -285,7 +309,7 @@ int kestaCommandAlias(Interp* interp, int, char** argv, void*)
 
 const CommandEntry kEntries[] = {
     { "proc", kestaCommandProc, 4, 4 },
-    { "return", kestaCommandReturn, 1, 4 },
+    { "return", kestaCommandReturn, 1, 4, compile_return },
     { "alias", kestaCommandAlias, 3, 3 },
     { "apply", kestaCommandApply, 2, -1 },
     { "args", kestaCommandArgs },

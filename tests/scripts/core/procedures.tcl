@@ -39,3 +39,25 @@ puts "proc-11.2 [undef u1] [is_proc u1] [undef -glob u? -proc] [catch {undef nos
 proc active {} { undef active }
 puts "proc-11.3 [catch {active} m] $m"
 puts "proc-12.1 [clearprocs] [procs]|"
+
+# return at a place reached again and again: bare, with a value, with "-code" as its value, from
+# a loop in a procedure, and with options.
+proc returns {kind} {
+    for {set i 0} {< $i 3} {incr i} {
+        switch $kind {
+            bare { return }
+            value { return "v$i" }
+            lone { return -code }
+            coded { return -code error "e$i" }
+            default { if {== $i 1} { return "loop $i" } }
+        }
+    }
+    return after
+}
+set seen {}
+foreach pass {1 2} {
+    foreach kind {bare value lone coded loop} {
+        lappend seen "$kind=<[catch {returns $kind} r]:$r>"
+    }
+}
+puts "returns: $seen"
