@@ -36,7 +36,7 @@ struct WordList {
     bool name_ready = false;
     std::string_view ready_name; // the first word, when it is ready
     bool may_share = false; // a built word of this command shares another holder's value
-    std::vector<std::uint32_t> held_words; // which words are held
+    bool any_held = false; // some word of this command is held (the others' `held` are empty)
 
     // A word to build: empty, in a buffer of its own.
     std::string& add()
@@ -60,7 +60,7 @@ struct WordList {
         if (count == 0)
             ready_name = word;
         sources[count] = &word;
-        held_words.push_back(static_cast<std::uint32_t>(count));
+        any_held = true;
         argv[count++] = const_cast<char*>(word.c_str());
     }
     // A word set once the bracket that makes it has run (see share_at).
@@ -118,15 +118,17 @@ struct WordList {
     // holder left alone with it may change it in place.
     [[gnu::always_inline]] void finish()
     {
-        if (!held_words.empty() || may_share)
+        if (any_held || may_share)
             let_go();
         count = 0;
     }
     [[gnu::noinline]] void let_go()
     {
-        for (std::uint32_t i : held_words)
-            held[i].reset();
-        held_words.clear();
+        if (any_held) {
+            for (size_t i = 0; i < count; ++i)
+                held[i].reset();
+            any_held = false;
+        }
         if (may_share) {
             for (size_t i = 0; i < count; ++i)
                 if (values[i].shared())
@@ -647,14 +649,15 @@ std::vector<SiteWord> site_words(const CommandSite& site)
 }
 
 // Runs a command through the form compiled at its place (compiled on its first run there), or
-// through its handler when the form declines.
+// through its handler when the form declines. `plain_name`: the command is not named with "::".
 int run_compiled(Interp* interp, const CommandRecord* command, CommandSlot& slot, const CommandSite& site, int argc,
-    char** argv)
+    char** argv, bool plain_name)
 {
     if (!site.script.kept || !forms_enabled()) // a script compiled for one run keeps nothing
         return invoke_command(command, interp, argc, argv);
     if (slot.compiled_by != command->compiler) [[unlikely]]
         compile_at(command, slot, site);
+    slot.direct = plain_name ? slot.compiled.get() : nullptr;
     if (slot.compiled && takes_word_count(command, argc)) {
         int code = slot.compiled->run(interp, argc, argv);
         if (code != kDeclined)
@@ -694,6 +697,7 @@ int run_compiled(Interp* interp, const CommandRecord* command, CommandSlot& slot
         if (slot && command) {
             slot->epoch = interp->commands.epoch();
             slot->record = command;
+            slot->direct = nullptr;
         }
     }
     if (!command) [[unlikely]]
@@ -708,7 +712,7 @@ int run_compiled(Interp* interp, const CommandRecord* command, CommandSlot& slot
     if (interp->one_command_mode && name != "set")
         interp->one_command_mode = 0;
     ++ps.depth;
-    int code = command->compiler && site ? run_compiled(interp, command, *slot, *site, argc, argv)
+    int code = command->compiler && site ? run_compiled(interp, command, *slot, *site, argc, argv, lookup_name.size() == name.size())
                                          : invoke_command(command, interp, argc, argv);
     --ps.depth;
     if (ps.profiling && ps.profile_end) [[unlikely]] // when the command itself started profiling
@@ -958,6 +962,32 @@ int parse_failure(Interp* interp, const ParsedScript& script, const ScriptStep& 
     return Error;
 }
 
+// run_command for a command whose slot holds a direct form (see CommandSlot::direct), with no
+// hook on: what run_command does on that path, without the checks the slot answers.
+[[gnu::always_inline]] inline int run_direct(Interp* interp, const CommandSlot& slot, int argc, char** argv,
+    std::string_view name, bool& proceed)
+{
+    ProcessState& ps = process();
+    CallFrame* frame = interp->frame;
+    ++interp->command_counter;
+    frame->argc = argc;
+    frame->argv = argv;
+    if (interp->one_command_mode && name != "set")
+        interp->one_command_mode = 0;
+    ++ps.depth;
+    int code = takes_word_count(slot.record, argc) ? slot.direct->run(interp, argc, argv) : kDeclined;
+    if (code == kDeclined)
+        code = invoke_command(slot.record, interp, argc, argv);
+    --ps.depth;
+    if (ps.profiling && ps.profile_end) [[unlikely]] // when the command itself started profiling
+        ps.profile_end(name);
+    interp->frame = frame;
+    proceed = code == Ok;
+    if (code == Ok || code != Return)
+        return code;
+    return ps.depth == 0 ? Ok : Return;
+}
+
 // Runs the command whose words `w` holds, ended at `end` of `script`, and empties the list.
 int run_built_command(Interp* interp, WordList& w, const ParsedScript& script, const ScriptStep& end, const char* base,
     bool& proceed)
@@ -966,8 +996,13 @@ int run_built_command(Interp* interp, WordList& w, const ParsedScript& script, c
     char** argv = w.build_argv();
     Interp::CommandWords outer = interp->words;
     interp->words = { static_cast<int>(w.count), argv, w.sources.data() };
-    CommandSite site { script, end, base };
-    int code = run_command(interp, static_cast<int>(w.count), argv, w.name(), proceed, slot, slot ? &site : nullptr);
+    int code;
+    if (slot && slot->direct && slot->epoch == interp->commands.epoch() && !commands_watched(interp)) {
+        code = run_direct(interp, *slot, static_cast<int>(w.count), argv, w.name(), proceed);
+    } else {
+        CommandSite site { script, end, base };
+        code = run_command(interp, static_cast<int>(w.count), argv, w.name(), proceed, slot, slot ? &site : nullptr);
+    }
     interp->words = outer;
     w.finish();
     return code;

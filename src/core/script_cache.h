@@ -79,6 +79,10 @@ struct CommandSlot {
     // The command compiled here, by the compiler named (null: not compiled yet).
     CommandCompiler compiled_by = nullptr;
     std::shared_ptr<const CompiledCommand> compiled;
+    // `compiled`, while the command may run through it without the evaluator's other checks:
+    // a built-in named without "::" in a kept script, with the caches on (set by the evaluator,
+    // valid while `epoch` is).
+    const CompiledCommand* direct = nullptr;
 };
 struct VariableSlot {
     std::uint64_t stamp = 0;

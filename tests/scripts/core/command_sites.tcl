@@ -179,3 +179,25 @@ proc element_sets {} {
     return $out
 }
 puts "element sets: [element_sets] [lsort [array names shared]]"
+
+# One site run pass after pass while what it runs changes: words that an expansion makes more or
+# fewer, a name written with "::", the command replaced from inside the loop and put back, and
+# the count of commands run.
+proc changing {} {
+    set out {}
+    set forms {{v 1} {v} {} {v 1 2}}
+    set n 0
+    set before [info cmdcount]
+    for {set i 0} {< $i 4} {incr i} {
+        lappend out [catch {set {*}[lindex $forms $i]} r] [string range $r 0 21]
+        lappend out [::set w $i] [incr n] [llength $forms]
+        if {== $i 1} {
+            rename llength real_llength
+            proc llength {list} { return "llength [real_llength $list]" }
+        }
+        if {== $i 2} { rename llength {}; rename real_llength llength }
+    }
+    lappend out [- [info cmdcount] $before]
+    return $out
+}
+puts "changing: [changing] $w"
