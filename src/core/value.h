@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -137,6 +138,13 @@ public:
             std::string& to = m_rep->text;
             const char* begin = to.data();
             bool inside = text.data() >= begin && text.data() <= begin + to.capacity();
+            if (!inside && text.size() <= 16 && text.size() <= to.size()) {
+                // A counter's next value, say: no longer than the last, copied without the library.
+                if (text.size() < to.size())
+                    to.resize(text.size());
+                copy_short(to.data(), text.data(), text.size());
+                return;
+            }
             if (!inside && text.size() <= to.capacity()) {
                 to.clear();
                 to.append(text.data(), text.size());
@@ -272,6 +280,28 @@ public:
 
 private:
     static inline const std::string kEmptyText {};
+    // Copies `n` (at most 16) bytes with a few loads and stores of whole words, which may overlap.
+    [[gnu::always_inline]] static void copy_short(char* to, const char* from, size_t n)
+    {
+        if (n >= 8) {
+            std::uint64_t head, tail;
+            std::memcpy(&head, from, 8);
+            std::memcpy(&tail, from + n - 8, 8);
+            std::memcpy(to, &head, 8);
+            std::memcpy(to + n - 8, &tail, 8);
+        } else if (n >= 4) {
+            std::uint32_t head, tail;
+            std::memcpy(&head, from, 4);
+            std::memcpy(&tail, from + n - 4, 4);
+            std::memcpy(to, &head, 4);
+            std::memcpy(to + n - 4, &tail, 4);
+        } else if (n > 0) {
+            char first = from[0], middle = from[n / 2], last = from[n - 1];
+            to[0] = first;
+            to[n / 2] = middle;
+            to[n - 1] = last;
+        }
+    }
     void assign_elsewhere(std::string_view text);
     std::string& edit_elsewhere();
     void clear_elsewhere();
