@@ -37,6 +37,8 @@ struct WordList {
     std::string_view ready_name; // the first word, when it is ready
     bool may_share = false; // a built word of this command shares another holder's value
     bool any_held = false; // some word of this command is held (the others' `held` are empty)
+    char** laid_argv = nullptr; // a ready command's words where its script lays them out
+    const Value* const* laid_values = nullptr;
 
     // A word to build: empty, in a buffer of its own.
     std::string& add()
@@ -84,6 +86,17 @@ struct WordList {
         sources[count] = &value;
         argv[count++] = const_cast<char*>(value.c_str()); // handlers read their words and never write them
     }
+    // The ready words of a whole command, as the script lays them out (see
+    // ParsedScript::ready_words): used where they are until the command ends.
+    void take_laid_out_command(const ParsedScript& script, const ScriptStep* step)
+    {
+        name_ready = true;
+        ready_name = script.literal_values[step->token];
+        laid_argv = const_cast<char**>(&script.ready_words[step->slot]); // handlers never write argv
+        laid_values = &script.ready_values[step->slot];
+        count = step->ready;
+        built = 0;
+    }
     // The ready words of a whole command, from its first step on.
     void add_ready_command(const std::vector<Value>& literals, const ScriptStep* step, size_t n)
     {
@@ -103,6 +116,8 @@ struct WordList {
     std::string_view name() const { return name_ready ? ready_name : std::string_view(values[0]); }
     char** build_argv()
     {
+        if (laid_argv)
+            return laid_argv;
         if (built) { // else every word is ready
             for (size_t i = 0; i < count; ++i) {
                 if (!argv[i]) {
@@ -121,7 +136,11 @@ struct WordList {
         if (any_held || may_share)
             let_go();
         count = 0;
+        laid_argv = nullptr;
+        laid_values = nullptr;
     }
+    // The value behind each word (after build_argv).
+    const Value* const* word_values() const { return laid_values ? laid_values : sources.data(); }
     [[gnu::noinline]] void let_go()
     {
         if (any_held) {
@@ -887,7 +906,7 @@ int run_words(Interp* interp, std::initializer_list<std::string_view> words, boo
     bool proceed = false;
     char** argv = w.build_argv();
     Interp::CommandWords outer = interp->words;
-    interp->words = { static_cast<int>(w.count), argv, w.sources.data() };
+    interp->words = { static_cast<int>(w.count), argv, w.word_values() };
     int code = run_command(interp, static_cast<int>(w.count), argv, w.name(), proceed, nullptr);
     interp->words = outer;
     w.finish();
@@ -995,7 +1014,7 @@ int run_built_command(Interp* interp, WordList& w, const ParsedScript& script, c
     CommandSlot* slot = end.slot == ScriptStep::kNoSlot ? nullptr : &script.commands[end.slot];
     char** argv = w.build_argv();
     Interp::CommandWords outer = interp->words;
-    interp->words = { static_cast<int>(w.count), argv, w.sources.data() };
+    interp->words = { static_cast<int>(w.count), argv, w.word_values() };
     int code;
     if (slot && slot->direct && slot->epoch == interp->commands.epoch() && !commands_watched(interp)) {
         code = run_direct(interp, *slot, static_cast<int>(w.count), argv, w.name(), proceed);
@@ -1018,7 +1037,7 @@ int run_single_command(Interp* interp, std::string_view text, const ParsedScript
     interp->result.clear();
     WordList& w = words_for_depth(ps.eval_depth);
     const ScriptStep& first = script.steps[0];
-    w.add_ready_command(script.literal_values, &first, first.ready);
+    w.take_laid_out_command(script, &first);
     bool proceed = false;
     return run_built_command(interp, w, script, script.steps[first.ready], text.data(), proceed);
 }
@@ -1211,7 +1230,10 @@ int evaluate(Interp* interp, std::string_view text, int substitute_only, int kee
         }
         if (step->literal) {
             if (step->ready) { // the whole command, up to its end
-                w.add_ready_command(script->literal_values, step, step->ready);
+                if (substitute_only)
+                    w.add_ready_command(script->literal_values, step, step->ready);
+                else
+                    w.take_laid_out_command(*script, step);
                 step += step->ready - 1;
                 continue;
             }

@@ -77,6 +77,26 @@ void keep_literal_words(std::string_view text, ParsedScript& script)
         && steps.back().kind == StepKind::End;
 }
 
+// Lays out the words of the commands that are all ready (once the literal values stay where
+// they are).
+void lay_out_ready_words(ParsedScript& script)
+{
+    for (ScriptStep& step : script.steps) {
+        if (!step.ready)
+            continue;
+        step.slot = static_cast<std::uint32_t>(script.ready_words.size());
+        for (size_t k = 0; k < step.ready; ++k) {
+            const Value& word = script.literal_values[(&step)[k].token];
+            script.ready_words.push_back(const_cast<char*>(word.c_str())); // handlers never write their words
+            script.ready_values.push_back(&word);
+        }
+        script.ready_words.push_back(nullptr);
+        script.ready_values.push_back(nullptr);
+    }
+    script.ready_words.shrink_to_fit();
+    script.ready_values.shrink_to_fit();
+}
+
 std::shared_ptr<ParsedScript> parse_script(std::string_view text)
 {
     auto script = std::make_shared<ParsedScript>();
@@ -85,6 +105,7 @@ std::shared_ptr<ParsedScript> parse_script(std::string_view text)
     script->kept = true;
     keep_literal_words(script->text, *script);
     script->literal_values.shrink_to_fit();
+    lay_out_ready_words(*script);
     script->brackets.resize(script->bracket_count);
     script->steps.shrink_to_fit();
     script->tokens.shrink_to_fit();
@@ -98,6 +119,7 @@ std::size_t footprint(const ParsedScript& script)
     return sizeof(ParsedScript) + script.text.capacity() + script.steps.capacity() * sizeof(ScriptStep)
         + script.tokens.capacity() * sizeof(ScriptToken) + script.commands.capacity() * sizeof(CommandSlot)
         + script.variables.capacity() * sizeof(VariableSlot)
+        + script.ready_words.capacity() * (sizeof(char*) + sizeof(const Value*))
         + script.brackets.capacity() * sizeof(std::shared_ptr<const ParsedScript>) + script.literal_values.capacity() * (sizeof(Value) + sizeof(ValueRep)) + 64;
 }
 
@@ -236,6 +258,8 @@ void compile_script(std::string_view text, ParsedScript& script)
     script.bracket_count = 0;
     script.brackets.clear();
     script.literal_values.clear();
+    script.ready_words.clear();
+    script.ready_values.clear();
     script.single_ready = false;
     script.one_word = 0;
     const char* base = text.data();

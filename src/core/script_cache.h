@@ -67,7 +67,8 @@ struct ScriptStep {
     std::int32_t start; // the token's text, as an offset and a length
     std::int32_t length;
     std::uint32_t token = 0; // Variable, Failed: index into the parser states; literal Text: index into `literal_values`
-    std::uint32_t slot = kNoSlot; // Variable, EndCommand: the lookup slot; Command: the nested script
+    std::uint32_t slot = kNoSlot; // Variable, EndCommand: the lookup slot; Command: the nested script;
+                                  // the first step of a ready command: its words in `ready_words`
     static constexpr std::uint32_t kNoSlot = UINT32_MAX;
 };
 
@@ -136,6 +137,11 @@ struct ParsedScript {
     // without a copy per run, and the forms they take (a body's steps, a list's elements, a
     // name's lookup) stay with the script.
     std::vector<Value> literal_values;
+    // The words of each command whose words are all ready, laid out as the command receives
+    // them: their texts, then a null (`ready_words`), and their values (`ready_values`). The
+    // first step of such a command holds where its words begin in `slot`.
+    std::vector<char*> ready_words;
+    std::vector<const Value*> ready_values;
     // Evaluations running it from find_cached_script's pointer: the cache keeps it alive for
     // them if it lets the entry go meanwhile.
     mutable std::uint32_t running = 0;
