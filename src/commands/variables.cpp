@@ -310,7 +310,8 @@ int make_link(Interp* interp, const char* command, int level, bool explicit_leve
         if (!element)
             target->changed = 0;
     }
-    if (target.get() == interp->frame->variables.find(local)) {
+    // Only a target in this frame can be the local itself (made just now under the same name).
+    if (target_frame == interp->frame && target.get() == interp->frame->variables.find(local)) {
         std::string l(local);
         return report_error(interp, "%s: '%s' already exists at level %i (check proc args)\n", command, l.c_str(),
                             current);
@@ -397,7 +398,7 @@ int kestaCommandGlobal(Interp* interp, int argc, char** argv, void*)
     for (int i = 1; i < last; ++i) {
         std::string_view name = argv[i];
         std::string_view bare = without_global(name);
-        bool existed = interp->global_frame->variables.find(bare) != nullptr;
+        bool existed = !value || interp->global_frame->variables.find(bare) != nullptr; // only -value asks
         if (interp->frame != interp->global_frame.get() && !interp->frame->variables.find(bare)) {
             int code = make_link(interp, "upvar", 0, true, bare, bare);
             if (code != Ok) {

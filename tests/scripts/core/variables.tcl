@@ -66,3 +66,9 @@ set q("k",1) v
 set i k
 puts "var-11.3 $q($i,1)"
 puts "var-12.1 [catch {set x $nosuch(1)} m] $m"
+# A link to itself, made or found in its own frame, is refused; global -value sets only a
+# global that did not exist.
+puts "var-13.1 [catch {upvar 0 selfy selfy} m] $m"
+set kept_g 3
+proc gvalues {} { global kept_g fresh_g -value 5; return "$kept_g $fresh_g" }
+puts "var-13.2 [gvalues] $kept_g $fresh_g"
