@@ -32,7 +32,7 @@ Var* array_var(Interp* interp, std::string_view name)
 
 void append_braced(std::string& out, std::string_view text)
 {
-    if (text.find_first_of(" \t") != std::string_view::npos)
+    if (has_blank(text))
         out.append("{").append(text).append("}");
     else
         out.append(text);

@@ -9,6 +9,7 @@
 #include "core/numbers.h"
 #include "core/script_cache.h"
 #include "incw/console.h"
+#include "incw/strings.h"
 
 #include <cmath>
 #include <cstdint>
@@ -384,7 +385,7 @@ int kestaCommandLet(Interp* interp, int argc, char** argv, void*)
                     value += ' ';
                 if (w.size() >= 2 && w.front() == '{' && w.back() == '}')
                     value.append(w.substr(1, w.size() - 2));
-                else if (w.find_first_of(" \t") != std::string_view::npos)
+                else if (has_blank(w))
                     value.append("{").append(w).append("}");
                 else
                     value.append(w);

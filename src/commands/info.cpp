@@ -43,7 +43,7 @@ std::string name_list(std::vector<std::string> names)
             out += ' ';
         if (name.empty())
             out += "{}";
-        else if (name.find_first_of(" \t") != std::string::npos)
+        else if (has_blank(name))
             out += "{" + name + "}";
         else
             out += name;
@@ -376,7 +376,7 @@ int run_info(Interp* interp, int argc, char** argv, const char* given)
             if (!out.empty())
                 out += ' ';
             out += name.empty()                                  ? "{}"
-                : name.find_first_of(" \t") != std::string::npos ? "{" + name + "}"
+                : has_blank(name) ? "{" + name + "}"
                                                                  : name;
         }
         set_result(interp, out);

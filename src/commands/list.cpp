@@ -28,10 +28,6 @@ namespace {
         return text.size() >= prefix.size() && equal_nocase(text.substr(0, prefix.size()), prefix);
     }
 
-    bool has_space_or_tab(std::string_view text)
-    {
-        return text.find_first_of(" \t") != std::string_view::npos;
-    }
 
     bool has_space(std::string_view text) { return text.find(' ') != std::string_view::npos; }
 
@@ -59,7 +55,7 @@ namespace {
             out += "{}";
             return;
         }
-        bool wrap = rule == Braces::SpaceOrTab ? has_space_or_tab(element) : has_space(element);
+        bool wrap = rule == Braces::SpaceOrTab ? has_blank(element) : has_space(element);
         if (wrap)
             out += '{';
         out += element;

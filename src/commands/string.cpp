@@ -424,7 +424,7 @@ int kestaCommandSlice(Interp* interp, int argc, char** argv, void*)
             f.remove_suffix(1);
         if (f.empty()) {
             out += "{} ";
-        } else if (f.find_first_of(" \t") != std::string_view::npos) {
+        } else if (has_blank(f)) {
             out += '{';
             out += f;
             out += "} ";
@@ -991,21 +991,6 @@ namespace {
     // ---------------------------------------------------------------------------------------------
     // Filtering and extracting
 
-    // A 256-entry membership table, so long texts are filtered in one pass.
-    struct ByteSet {
-        bool member[256] = {};
-        ByteSet(std::string_view set, bool nocase)
-        {
-            for (char c : set) {
-                member[static_cast<unsigned char>(c)] = true;
-                if (nocase) {
-                    member[static_cast<unsigned char>(lower_char(c))] = true;
-                    member[static_cast<unsigned char>(upper_char(c))] = true;
-                }
-            }
-        }
-        bool has(char c) const { return member[static_cast<unsigned char>(c)]; }
-    };
 
     int kestaCommandFilter(Interp* interp, int argc, char** argv, void*)
     {

@@ -3,6 +3,7 @@
 #include "core/kesta.h"
 #include "core/lists.h"
 #include "core/script_cache.h"
+#include "incw/strings.h"
 
 #include <algorithm>
 
@@ -234,7 +235,7 @@ int kestaProcCall(Interp* interp, int argc, char** argv, void* data)
                 if (k > word)
                     joined += ' ';
                 std::string_view w = argv[k];
-                if (w.find_first_of(" \t") != std::string_view::npos)
+                if (has_blank(w))
                     joined.append("{").append(w).append("}");
                 else
                     joined.append(w);

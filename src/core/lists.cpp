@@ -1,4 +1,5 @@
 #include "core/lists.h"
+#include "incw/strings.h"
 
 #include <array>
 
@@ -21,7 +22,7 @@ void append_join(std::string& out, std::string_view item, bool first)
         out += ' ';
     if (item.empty())
         out += "{}";
-    else if (item[0] != '{' && item.find_first_of(" \t") != std::string_view::npos)
+    else if (item[0] != '{' && has_blank(item))
         out.append("{").append(item).append("}");
     else
         out.append(item);

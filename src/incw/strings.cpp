@@ -650,9 +650,10 @@ std::vector<std::string> split_blanks(std::string_view text)
 int split_at_chars(std::string_view s, StringVector& fields, std::string_view separators)
 {
     fields.clear();
+    ByteSet set(separators);
     size_t start = 0;
     for (size_t i = 0; i < s.size(); ++i) {
-        if (separators.find(s[i]) != std::string_view::npos) {
+        if (set.has(s[i])) {
             fields.emplace_back(s.substr(start, i - start));
             start = i + 1;
         }

@@ -151,6 +151,31 @@ void print_repeat(char c, int n, bool newline);
 std::string wide_to_ansi(std::wstring_view wide, int max = 0);
 void swap32(std::int32_t& a, std::int32_t& b);
 
+// A 256-entry membership table of bytes, so a long text is tested against a set in one pass.
+struct ByteSet {
+    bool member[256] = {};
+    explicit ByteSet(std::string_view set, bool nocase = false)
+    {
+        for (char c : set) {
+            member[static_cast<unsigned char>(c)] = true;
+            if (nocase) {
+                member[static_cast<unsigned char>(lower_char(c))] = true;
+                member[static_cast<unsigned char>(upper_char(c))] = true;
+            }
+        }
+    }
+    bool has(char c) const { return member[static_cast<unsigned char>(c)]; }
+};
+
+// Whether the text holds a space or a tab: the blanks for which a list element is braced.
+inline bool has_blank(std::string_view text)
+{
+    for (char c : text)
+        if (c == ' ' || c == '\t')
+            return true;
+    return false;
+}
+
 // Fields between the separator bytes: always 1 + the number of separator bytes in s; empty
 // fields stay as empty entries, and an empty s is one empty field.
 int split_at_chars(std::string_view s, StringVector& fields, std::string_view separators);

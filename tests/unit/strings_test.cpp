@@ -291,12 +291,23 @@ TEST(StringRoutines, SplitAtChars)
         { "", ",", { "" } },
         { "abc", ",", { "abc" } },
         { "abc", "", { "abc" } },
+        { "x\xffy\x80z", "\x80\xff", { "x", "y", "z" } }, // bytes above 127 separate too
     };
     for (const auto& c : kCases) {
         StringVector fields { "stale" };
         EXPECT_EQ(split_at_chars(c.s, fields, c.separators), static_cast<int>(c.fields.size())) << c.s;
         EXPECT_EQ(fields, c.fields) << c.s;
     }
+}
+
+TEST(StringRoutines, HasBlank)
+{
+    EXPECT_TRUE(has_blank("a b"));
+    EXPECT_TRUE(has_blank("a\tb"));
+    EXPECT_TRUE(has_blank(" "));
+    EXPECT_FALSE(has_blank(""));
+    EXPECT_FALSE(has_blank("a\nb\rc\vd"));
+    EXPECT_FALSE(has_blank("\xa0x"));
 }
 
 TEST(StringRoutines, SplitAtText)
