@@ -939,19 +939,20 @@ namespace {
                 set_result_int(interp, static_cast<long long>(text.size()));
                 return Ok;
             }
-            std::string out;
-            out.reserve(text.size() * 2);
+            std::string out(text.size() * 4, '\0'); // room for "{c} " per byte, cut to size after
+            char* at = out.data();
             for (size_t i = 0; i < text.size(); ++i) {
                 if (i)
-                    out += ' ';
+                    *at++ = ' ';
                 if (split_braced_byte(text[i])) {
-                    out += '{';
-                    out += text[i];
-                    out += '}';
+                    *at++ = '{';
+                    *at++ = text[i];
+                    *at++ = '}';
                 } else {
-                    out += text[i];
+                    *at++ = text[i];
                 }
             }
+            out.resize(static_cast<size_t>(at - out.data()));
             interp->result = std::move(out);
             return Ok;
         }
@@ -1059,8 +1060,13 @@ int kestaCommandMap(Interp* interp, int argc, char** argv, void*)
                 }
             }
         }
-        if (!replaced)
-            out += text[position++];
+        if (!replaced) { // this byte and those up to the next that may start a key, at once
+            size_t run = position + 1;
+            while (run < text.size() && !can_start[static_cast<unsigned char>(text[run])])
+                ++run;
+            out.append(text.substr(position, run - position));
+            position = run;
+        }
     }
     if (var)
         replace_value(interp, var, last, out);

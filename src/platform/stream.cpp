@@ -89,6 +89,9 @@ Stream::Line Stream::read_line(std::string& out, size_t max)
     out.clear();
     size_t count = 0;
     bool any = false;
+    // The bytes go to the text a chunk at a time: one append per byte costs more than the read.
+    char chunk[256];
+    size_t held = 0;
     lock(m_file);
     int c = 0;
     while (count < max) {
@@ -100,9 +103,14 @@ Stream::Line Stream::read_line(std::string& out, size_t max)
             break;
         if (c == '\r')
             continue;
-        out += static_cast<char>(c);
+        chunk[held++] = static_cast<char>(c);
+        if (held == sizeof chunk) {
+            out.append(chunk, held);
+            held = 0;
+        }
         ++count;
     }
+    out.append(chunk, held);
     bool fault = c == EOF && std::ferror(m_file);
     unlock(m_file);
     if (fault && !any)

@@ -29,6 +29,10 @@ case map-1.5 {map {a 1 b} abc}
 case map-1.6 {map "" abc}
 case map-1.7 {map {"" x} abc}
 case map-1.8 {map {a b} ""}
+case map-1.9 {map {ab X} "xxabyyab zzab"}
+case map-1.10 {map {abc Q ba R} "abab abcba b"}
+case map-1.11 {map -nocase {aB - x +} "xxABxAbxyab"}
+case split-1.10 {split "a{b} c\"d" ""}
 set mv "cat"
 case map-2.1 {map {c b} mv}
 case map-2.2 {set mv}
