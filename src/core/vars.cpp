@@ -350,6 +350,9 @@ namespace {
 
 void hold_value(Value& to, std::string_view text) { to.assign(text); }
 void hold_value(Value& to, const Value& value) { to.hold(value); }
+// A new variable's first value: a value is shared (the variable has no buffer worth keeping).
+void first_value(Value& to, std::string_view text) { to.assign(text); }
+void first_value(Value& to, const Value& value) { to = value; }
 
 // Stores through a link: into the array element it names, or along its chain of targets,
 // which share the value stored (Text is a std::string_view copied in, or a Value shared).
@@ -406,7 +409,7 @@ int set_var_as(Interp* interp, std::string_view name, const Text& value, int lev
     if (!var) {
         auto created = make_var();
         created->name.assign(name);
-        hold_value(created->value, value);
+        first_value(created->value, value);
         created->size = static_cast<int>(created->value.size());
         created->level = frame->level;
         created->changed = 1;

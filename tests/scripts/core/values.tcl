@@ -51,3 +51,21 @@ set n 5
 set m $n
 incr n
 puts "value-3.3 $m $n"
+
+# A procedure's argument and a new variable start with the caller's value itself: a change of
+# either, in place or through a link, leaves the other as it was.
+proc changes {n} {
+    set m $n
+    incr n
+    append m x
+    lappend m y
+    return "$n $m"
+}
+set a4 5
+puts "value-4.1 [changes $a4] $a4"
+set g4 1
+proc through_global {v} { global g4; set g4 9; append v z; return "$v $g4" }
+puts "value-4.2 [through_global $g4] $g4"
+proc by_link {name v} { upvar 1 $name t; append t w; incr v; return "$t $v" }
+set b4 3
+puts "value-4.3 [by_link b4 $b4] $b4"
