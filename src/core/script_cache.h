@@ -115,6 +115,10 @@ struct NameForm : Form {
 };
 
 struct ParsedScript {
+    ParsedScript() = default;
+    // Never copied: `ready_words` and `ready_values` point into this script's own values.
+    ParsedScript(const ParsedScript&) = delete;
+    ParsedScript& operator=(const ParsedScript&) = delete;
     std::string text; // the key (empty for a script compiled only for one run)
     bool kept = false; // kept by the cache or an owner, not compiled for one run
     std::int32_t limit = 0; // where the parser stops: the text's first NUL, or its end
