@@ -2,6 +2,7 @@
 
 #include "commands/registry.h"
 #include "core/numbers.h"
+#include "core/script_cache.h"
 #include "incw/console.h"
 #include "platform/system.h"
 
@@ -25,11 +26,22 @@ int eval_quietly(Interp* interp, std::string_view script, bool quiet)
     return code;
 }
 
+// Sets the global `name` ("::" and a name) as set_var does, finding it through a lookup kept in
+// `slot` (every catch sets the same three).
+void set_kept_global(Interp* interp, std::string_view name, VariableSlot& slot, std::string_view text)
+{
+    if (Var* var = forms_enabled() ? find_variable(interp, name, &slot) : nullptr)
+        assign_var(interp, var, name.substr(2), text); // named as set_var names it, without "::"
+    else
+        set_var(interp, name, text);
+}
+
 void reset_error_variables(Interp* interp)
 {
-    set_var(interp, "::errorInfo", "");
-    set_var(interp, "::errorCode", "0");
-    set_var(interp, "::errorLine", "0");
+    static VariableSlot info, code, line;
+    set_kept_global(interp, "::errorInfo", info, "");
+    set_kept_global(interp, "::errorCode", code, "0");
+    set_kept_global(interp, "::errorLine", line, "0");
 }
 
 int kestaCommandCatch(Interp* interp, int argc, char** argv, void*)
