@@ -707,8 +707,11 @@ namespace {
         for (int i = 2; i < argc; ++i) {
             if (!first || i > 2)
                 text += ' ';
-            std::string escaped = escape_specials(argv[i]);
-            append_element(text, escaped, Braces::SpaceOnly);
+            std::string_view word = argv[i];
+            if (has_specials(word)) // escaped first; a word without them is its own escaped form
+                append_element(text, escape_specials(word), Braces::SpaceOnly);
+            else
+                append_element(text, word, Braces::SpaceOnly);
         }
     }
 

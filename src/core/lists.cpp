@@ -1,6 +1,7 @@
 #include "core/lists.h"
 #include "incw/strings.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kesta {
@@ -199,12 +200,18 @@ bool list_length_at_least(std::string_view text, int count)
     return split_list_ex(text, unused, nullptr, true, true, kEveryElement, count) >= count;
 }
 
+namespace {
+bool is_special(char c) { return c == '{' || c == '}' || c == '[' || c == ']' || c == '$' || c == '\\'; }
+} // namespace
+
+bool has_specials(std::string_view text) { return std::any_of(text.begin(), text.end(), is_special); }
+
 std::string escape_specials(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
     for (char c : text) {
-        if (c == '{' || c == '}' || c == '[' || c == ']' || c == '$' || c == '\\')
+        if (is_special(c))
             out += '\\';
         out += c;
     }

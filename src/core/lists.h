@@ -44,6 +44,8 @@ int split_list_loose(std::string_view text, std::vector<std::string>& out, bool 
 int split_records(std::string_view text, std::vector<std::string>& out);
 
 std::string escape_specials(std::string_view text);
+// Whether the text holds a byte that escape_specials escapes.
+bool has_specials(std::string_view text);
 void unescape_controls(std::string& text);
 
 } // namespace kesta
