@@ -115,12 +115,12 @@ public:
     static constexpr size_t kLongestKey = 22;
     bool find(std::string_view key, size_t& index, std::uint32_t& fold) const
     {
-        index = std::hash<std::string_view> {}(key) & (kSlots - 2);
+        index = slot_hash(key) & (kSlots - 2);
         if (!m_slots)
             return false;
         for (size_t way = 0; way < 2; ++way) {
             const Slot& slot = m_slots[index + way];
-            if (slot.length == key.size() + 1 && std::memcmp(slot.key, key.data(), key.size()) == 0) {
+            if (slot.length == key.size() + 1 && same_bytes(slot.key, key)) {
                 fold = slot.fold;
                 return true;
             }
@@ -140,6 +140,23 @@ public:
 
 private:
     static constexpr size_t kSlots = 65536;
+    // Which slots a key may take: FNV-1a, inline, as cheap as the few bytes of a short key allow.
+    static size_t slot_hash(std::string_view key)
+    {
+        std::uint64_t h = 14695981039346656037ULL;
+        for (char c : key) {
+            h ^= static_cast<unsigned char>(c);
+            h *= 1099511628211ULL;
+        }
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+    static bool same_bytes(const char* kept, std::string_view key)
+    {
+        for (size_t i = 0; i < key.size(); ++i)
+            if (kept[i] != key[i])
+                return false;
+        return true;
+    }
     struct Slot {
         std::uint8_t length; // the key's length plus one; 0 for an empty slot
         char key[kLongestKey + 1];
