@@ -731,7 +731,8 @@ int run_compiled(Interp* interp, const CommandRecord* command, CommandSlot& slot
     if (interp->one_command_mode && name != "set")
         interp->one_command_mode = 0;
     ++ps.depth;
-    int code = command->compiler && site ? run_compiled(interp, command, *slot, *site, argc, argv, lookup_name.size() == name.size())
+    bool plain_name = lookup_name.size() == name.size();
+    int code = command->compiler && site ? run_compiled(interp, command, *slot, *site, argc, argv, plain_name)
                                          : invoke_command(command, interp, argc, argv);
     --ps.depth;
     if (ps.profiling && ps.profile_end) [[unlikely]] // when the command itself started profiling
