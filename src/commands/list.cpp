@@ -741,7 +741,7 @@ namespace {
         std::string_view array, subscript;
         if (name.find('(') != std::string_view::npos && split_element_name(name, array, subscript))
             return lappend_element(interp, argc, argv, array, subscript);
-        Var* var = kestaGetVar(interp, name);
+        Var* var = word_variable(interp, name); // a lookup kept with the word
         if (!var) {
             set_var(interp, name, "");
             var = kestaGetVar(interp, name);

@@ -870,7 +870,7 @@ namespace {
                 value += argv[i];
             return array_store(interp, array, subscript, value);
         }
-        Var* var = kestaGetVar(interp, name);
+        Var* var = word_variable(interp, name); // a lookup kept with the word
         if (!var) {
             if (set_var(interp, name, "") != 0 || !(var = kestaGetVar(interp, name))) {
                 interp->result.clear();

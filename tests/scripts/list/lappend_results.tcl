@@ -77,3 +77,19 @@ puts "loop on its own variable: <[loop k 0 3 { lappend k x }]> / $k"
 puts "floop: <[floop f 0.0 1.0 0.25 { lappend fl $f }]> / $fl"
 proc counted {n} { loop j 0 $n { lappend c $j }; llength $c }
 puts "long loop: [counted 100000]"
+
+# lappend and append at one place, pass after pass, while the variable goes away and comes back,
+# and to a global named with "::".
+proc again {} {
+    set out {}
+    for {set i 0} {< $i 4} {incr i} {
+        lappend l $i
+        append s $i
+        lappend ::gl $i
+        if {== $i 1} { unset l s }
+        if {== $i 2} { lappend out $l $s }
+    }
+    lappend out $l $s
+    return $out
+}
+puts "again: [again] $::gl"
