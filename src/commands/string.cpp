@@ -1312,7 +1312,7 @@ namespace {
         { "chr", kestaCommandChr, 2, -1 },
         { "concat", kestaCommandConcat },
         { "instr", kestaCommandInstr, 3, -1 },
-        { "string", kestaCommandString, 3, -1 },
+        { "string", kestaCommandString, 3, -1, compile_string },
         { "addslash", kestaCommandAddSlash, 2, -1 },
         { "base64", kestaCommandBase64, 2, -1 },
         { "charcount", kestaCommandCharCount, 3, -1 },

@@ -10,6 +10,8 @@
 namespace kesta {
 
 int kestaCommandString(Interp* interp, int argc, char** argv, void* data);
+// `string` with a literal subcommand, compiled where it stands (see CompiledCommand).
+std::unique_ptr<const CompiledCommand> compile_string(std::span<const SiteWord> words);
 
 int kestaCommandSlice(Interp* interp, int argc, char** argv, void* data);
 int kestaCommandLeft(Interp* interp, int argc, char** argv, void* data);

@@ -81,3 +81,21 @@ case string-9.5 {string toarray x}
 case string-9.6 {string to_wchar abc wide}
 case string-9.7 {wchar_length wide}
 case string-9.8 {string to_wchar abc}
+
+# The same places pass after pass: a subcommand in any case, an unknown one, a "-var" form whose
+# variable comes and goes, and the command replaced between passes.
+proc sites {} {
+    set out {}
+    set v abc
+    for {set i 0} {< $i 3} {incr i} {
+        lappend out [string LENGTH "x$i"] [string toupper "a$i"] [catch {string nosuch x} m] $m
+        lappend out [catch {string length -var v} m] $m
+        if {== $i 0} { unset v }
+        if {== $i 1} { set v xy; rename string real_string; proc string {args} { return "proc [llength $args]" } }
+    }
+    rename string {}
+    rename real_string string
+    lappend out [string length abcd]
+    return $out
+}
+puts "sites: [sites]"
