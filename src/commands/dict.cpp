@@ -1341,25 +1341,9 @@ int kestaCommandDict(Interp* interp, int argc, char** argv, void*)
 }
 
 // `dict` with its subcommand written out: the subcommand is found once, where the command stands.
-class CompiledDict final : public CompiledCommand {
-public:
-    explicit CompiledDict(const Subcommand& sub)
-        : m_sub(sub)
-    {
-    }
-    int run(Interp* interp, int argc, char** argv) const override { return run_subcommand(interp, argc, argv, m_sub); }
-
-private:
-    const Subcommand& m_sub;
-};
-
 std::unique_ptr<const CompiledCommand> compile_dict(std::span<const SiteWord> words)
 {
-    std::string_view name;
-    if (words.size() < 2 || !literal_word(words[1], name))
-        return nullptr;
-    const Subcommand* sub = find_subcommand(name);
-    return sub ? std::make_unique<CompiledDict>(*sub) : nullptr;
+    return compile_subcommand<Subcommand, run_subcommand>(words, find_subcommand);
 }
 
 const CommandEntry kEntries[] = {

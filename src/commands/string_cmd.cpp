@@ -278,20 +278,18 @@ namespace {
         return nullptr;
     }
 
-    int run_subcommand(Interp* interp, int argc, char** argv, const Subcommand* found)
+    int run_subcommand(Interp* interp, int argc, char** argv, const Subcommand& found)
     {
-        if (!found)
-            return report_error(interp, "%s %s: Unhandled command\n", argv[0], argv[1]);
-        if (found->command)
-            return found->command(interp, argc - 1, argv + 1, nullptr);
-        if ((found->name == "replace" || found->name == "range") && argc < 5)
+        if (found.command)
+            return found.command(interp, argc - 1, argv + 1, nullptr);
+        if ((found.name == "replace" || found.name == "range") && argc < 5)
             return wrong_args(interp, argc, argv);
 
         std::string_view value = word_text(interp, argv, 2);
         bool last_is_var = word_text(interp, argv, argc - 1) == "-var";
         bool use_var = false;
         std::string_view var_name = value; // the word's length is known: a long text is not scanned
-        switch (found->form) {
+        switch (found.form) {
         case VarForm::FirstWord:
             use_var = value == "-var";
             var_name = argc >= 4 ? argv[3] : "";
@@ -312,42 +310,24 @@ namespace {
             // Held while the handler runs, which may replace the value it reads.
             const Value* shared = plain_value_ref(interp, var);
             Value held = shared ? *shared : Value(var_value(interp, var));
-            return found->handler(interp, argc, argv, held, var);
+            return found.handler(interp, argc, argv, held, var);
         }
-        return found->handler(interp, argc, argv, value, nullptr);
+        return found.handler(interp, argc, argv, value, nullptr);
     }
-
-    // `string` with its subcommand written out: the subcommand is found once, where the command
-    // stands.
-    class CompiledString final : public CompiledCommand {
-    public:
-        explicit CompiledString(const Subcommand& sub)
-            : m_sub(sub)
-        {
-        }
-        int run(Interp* interp, int argc, char** argv) const override
-        {
-            return run_subcommand(interp, argc, argv, &m_sub);
-        }
-
-    private:
-        const Subcommand& m_sub;
-    };
 
 } // namespace
 
 std::unique_ptr<const CompiledCommand> compile_string(std::span<const SiteWord> words)
 {
-    std::string_view name;
-    if (words.size() < 2 || !literal_word(words[1], name))
-        return nullptr;
-    const Subcommand* sub = find_subcommand(name);
-    return sub ? std::make_unique<CompiledString>(*sub) : nullptr;
+    return compile_subcommand<Subcommand, run_subcommand>(words, find_subcommand);
 }
 
 int kestaCommandString(Interp* interp, int argc, char** argv, void*)
 {
-    return run_subcommand(interp, argc, argv, find_subcommand(word_text(interp, argv, 1)));
+    const Subcommand* found = find_subcommand(word_text(interp, argv, 1));
+    if (!found)
+        return report_error(interp, "%s %s: Unhandled command\n", argv[0], argv[1]);
+    return run_subcommand(interp, argc, argv, *found);
 }
 
 } // namespace kesta

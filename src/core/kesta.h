@@ -66,6 +66,30 @@ inline bool literal_word(const SiteWord& word, std::string_view& text)
     text = word.pieces[0].text;
     return true;
 }
+// An ensemble (`dict`, `string`) whose subcommand is written out where it stands: `find` gives the
+// subcommand once, when the place is compiled, and `Run` runs it on every pass.
+template <typename Sub, int (*Run)(Interp*, int, char**, const Sub&)>
+class CompiledSubcommand final : public CompiledCommand {
+public:
+    explicit CompiledSubcommand(const Sub& sub)
+        : m_sub(sub)
+    {
+    }
+    int run(Interp* interp, int argc, char** argv) const override { return Run(interp, argc, argv, m_sub); }
+
+private:
+    const Sub& m_sub;
+};
+template <typename Sub, int (*Run)(Interp*, int, char**, const Sub&)>
+std::unique_ptr<const CompiledCommand> compile_subcommand(
+    std::span<const SiteWord> words, const Sub* (*find)(std::string_view))
+{
+    std::string_view name;
+    if (words.size() < 2 || !literal_word(words[1], name))
+        return nullptr;
+    const Sub* sub = find(name);
+    return sub ? std::make_unique<CompiledSubcommand<Sub, Run>>(*sub) : nullptr;
+}
 // A literal variable name a compiled command may keep a lookup for: no element, substitution,
 // quote or blank in it.
 inline bool plain_variable_name(std::string_view name)
