@@ -1024,8 +1024,10 @@ int kestaCommandMap(Interp* interp, int argc, char** argv, void*)
     if (var && !var_value(interp, var).empty())
         text = var_value(interp, var);
 
-    std::vector<std::string> pairs;
-    int count = split_list_ex(mapping, pairs, nullptr, false, true);
+    // The pairs are split once for the mapping's value (a literal mapping keeps them with its script).
+    std::shared_ptr<const ListElements> holder;
+    const ListElements& pairs = value_list(word_value(interp, argc, argv, nocase ? 2 : 1), Splitter::Extended, holder);
+    int count = static_cast<int>(pairs.size());
     if (count == 0 || count % 2 != 0)
         return map_failure_pairs(interp, argv, mapping, count);
     for (int i = 0; i < count; i += 2)
@@ -1051,7 +1053,7 @@ int kestaCommandMap(Interp* interp, int argc, char** argv, void*)
         if (can_start[static_cast<unsigned char>(text[position])]) {
             std::string_view rest = text.substr(position);
             for (int i = 0; i < count; i += 2) {
-                const std::string& key = pairs[static_cast<size_t>(i)];
+                std::string_view key = pairs[static_cast<size_t>(i)];
                 if (key.size() > rest.size())
                     continue;
                 std::string_view here = rest.substr(0, key.size());

@@ -32,6 +32,11 @@ case map-1.8 {map {a b} ""}
 case map-1.9 {map {ab X} "xxabyyab zzab"}
 case map-1.10 {map {abc Q ba R} "abab abcba b"}
 case map-1.11 {map -nocase {aB - x +} "xxABxAbxyab"}
+case map-1.12 {map {{a b} X {c} {} d {{e}}} "a bcd a b"}
+case map-1.13 {map {"q r" s t {u v}} "q r t"}
+case map-1.14 {map {a b c} abc}
+set mapping {k v}
+case map-1.15 {string map $mapping kkk}
 case split-1.10 {split "a{b} c\"d" ""}
 set mv "cat"
 case map-2.1 {map {c b} mv}
