@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 namespace kesta {
 
@@ -324,13 +325,26 @@ int expression_evaluate(Interp* interp, std::string_view text, std::string& out)
                 interp->expression_error = 1;
                 return Error;
             }
-            std::string command(text.substr(i + 1, end - i - 1));
+            // The command, copied with a terminator as the evaluator's messages read it (on the
+            // stack when it is short).
+            std::string_view piece = text.substr(i + 1, end - i - 1);
             i = end + 1;
-            if (command.empty()) {
+            if (piece.empty()) {
                 prepared += ' ';
                 continue;
             }
-            bool nested = command.find('[') != std::string::npos;
+            char short_copy[128];
+            std::string long_copy;
+            const char* copy = short_copy;
+            if (piece.size() < sizeof short_copy) {
+                std::memcpy(short_copy, piece.data(), piece.size());
+                short_copy[piece.size()] = '\0';
+            } else {
+                long_copy.assign(piece);
+                copy = long_copy.c_str();
+            }
+            std::string_view command(copy, piece.size());
+            bool nested = command.find('[') != std::string_view::npos;
             int code = hadroEval(interp, command);
             bool accepted = code == Ok || code == Continue || (!nested && code == Return);
             if (!accepted) {
@@ -338,7 +352,7 @@ int expression_evaluate(Interp* interp, std::string_view text, std::string& out)
                 if (code != Return) {
                     const char* name = code_name(code);
                     report_error(interp, "expr@%li: Code %i (%s) returned from sub-expression '%s'\n",
-                        kEntryLine, code, name ? name : "unknown", command.c_str());
+                        kEntryLine, code, name ? name : "unknown", copy);
                 }
                 return code;
             }

@@ -28,3 +28,11 @@ puts "experr-5.1 [catch {explain 1 +} m] {$m}"
 puts "experr-6.1 [catch {let x = {$nosuch}} m] $m"
 puts "experr-6.2 [catch {let x = 1 +} m] $m [defined x]"
 puts "experr-6.3 [catch {tokenise} m]"
+
+# Bracketed commands in a braced expression, short and longer than 128 bytes: their failure
+# messages name the command as written.
+proc long_name_for_a_command_that_breaks_out_of_its_loop_with_a_code_of_its_own_and_then_some_more_words {a b c} { return -code break }
+puts [catch {expr {1 + [error "short failure"]}} m]:$m
+puts [catch {expr {1 + [long_name_for_a_command_that_breaks_out_of_its_loop_with_a_code_of_its_own_and_then_some_more_words 1 2 three_and_a_word_long_enough_to_pass_128_bytes]}} m]:$m
+puts [catch {expr {2 * [string length [string repeat x 3]]}} m]:$m
+puts [expr {[string length abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz] + 1}]
