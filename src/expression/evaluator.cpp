@@ -360,8 +360,12 @@ int expression_evaluate(Interp* interp, std::string_view text, std::string& out)
             prepared += ' ';
             continue;
         }
-        prepared += c;
-        ++i;
+        // Up to the next brace or bracket that opens a group, at once.
+        size_t next = i + 1;
+        while (next < text.size() && !((text[next] == '{' || text[next] == '[') && text[next - 1] != '\\'))
+            ++next;
+        prepared.append(text.substr(i, next - i));
+        i = next;
     }
 
     std::string_view ready = copied ? std::string_view(prepared) : text;
