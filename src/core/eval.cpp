@@ -685,11 +685,35 @@ int run_compiled(Interp* interp, const CommandRecord* command, CommandSlot& slot
     return invoke_command(command, interp, argc, argv);
 }
 
+// What surrounds a built-in command's run while no hook watches commands: its count, the frame's
+// words, the one-command mode, the depth, a profile the command itself started, and the code as
+// the evaluation goes on with it. `run` runs the command; `saved_frame` is restored after.
+template <typename Run>
+[[gnu::always_inline]] inline int run_unwatched(
+    Interp* interp, int argc, char** argv, std::string_view name, bool& proceed, CallFrame* saved_frame, Run run)
+{
+    ProcessState& ps = process();
+    ++interp->command_counter;
+    interp->frame->argc = argc;
+    interp->frame->argv = argv;
+    if (interp->one_command_mode && name != "set")
+        interp->one_command_mode = 0;
+    ++ps.depth;
+    int code = run();
+    --ps.depth;
+    if (ps.profiling && ps.profile_end) [[unlikely]] // when the command itself started profiling
+        ps.profile_end(name);
+    interp->frame = saved_frame;
+    proceed = code == Ok;
+    if (code == Ok || code != Return)
+        return code;
+    return ps.depth == 0 ? Ok : Return;
+}
+
 [[gnu::always_inline]] inline int run_command(Interp* interp, int argc, char** argv, std::string_view name, bool& proceed,
     CommandSlot* slot,
     const CommandSite* site = nullptr)
 {
-    ProcessState& ps = process();
     proceed = false;
     CallFrame* saved_frame = interp->frame;
     std::string_view lookup_name = name;
@@ -725,26 +749,11 @@ int run_compiled(Interp* interp, const CommandRecord* command, CommandSlot& slot
     // A built-in command with no tracing, stack trace, stepping or profiling on: the short way.
     if (commands_watched(interp) || command->procedure_mark) [[unlikely]]
         return run_hooked_command(interp, argc, argv, name, proceed, command, saved_frame);
-    ++interp->command_counter;
-    interp->frame->argc = argc;
-    interp->frame->argv = argv;
-    if (interp->one_command_mode && name != "set")
-        interp->one_command_mode = 0;
-    ++ps.depth;
     bool plain_name = lookup_name.size() == name.size();
-    int code = command->compiler && site ? run_compiled(interp, command, *slot, *site, argc, argv, plain_name)
+    return run_unwatched(interp, argc, argv, name, proceed, saved_frame, [&] {
+        return command->compiler && site ? run_compiled(interp, command, *slot, *site, argc, argv, plain_name)
                                          : invoke_command(command, interp, argc, argv);
-    --ps.depth;
-    if (ps.profiling && ps.profile_end) [[unlikely]] // when the command itself started profiling
-        ps.profile_end(name);
-    interp->frame = saved_frame;
-    if (code == Ok) {
-        proceed = true;
-        return Ok;
-    }
-    if (code != Return)
-        return code;
-    return ps.depth == 0 ? Ok : Return;
+    });
 }
 
 } // namespace
@@ -987,25 +996,10 @@ int parse_failure(Interp* interp, const ParsedScript& script, const ScriptStep& 
 [[gnu::always_inline]] inline int run_direct(Interp* interp, const CommandSlot& slot, int argc, char** argv,
     std::string_view name, bool& proceed)
 {
-    ProcessState& ps = process();
-    CallFrame* frame = interp->frame;
-    ++interp->command_counter;
-    frame->argc = argc;
-    frame->argv = argv;
-    if (interp->one_command_mode && name != "set")
-        interp->one_command_mode = 0;
-    ++ps.depth;
-    int code = takes_word_count(slot.record, argc) ? slot.direct->run(interp, argc, argv) : kDeclined;
-    if (code == kDeclined)
-        code = invoke_command(slot.record, interp, argc, argv);
-    --ps.depth;
-    if (ps.profiling && ps.profile_end) [[unlikely]] // when the command itself started profiling
-        ps.profile_end(name);
-    interp->frame = frame;
-    proceed = code == Ok;
-    if (code == Ok || code != Return)
-        return code;
-    return ps.depth == 0 ? Ok : Return;
+    return run_unwatched(interp, argc, argv, name, proceed, interp->frame, [&] {
+        int code = takes_word_count(slot.record, argc) ? slot.direct->run(interp, argc, argv) : kDeclined;
+        return code == kDeclined ? invoke_command(slot.record, interp, argc, argv) : code;
+    });
 }
 
 // Runs the command whose words `w` holds, ended at `end` of `script`, and empties the list.
